@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// A file opened for reading only, in a mode that denies nothing to anyone else: while it is
+// open, other processes may open the same file for reading or writing, rename it or delete it.
+// No lock is taken and no line ends are translated. Nothing here throws or reports errors;
+// failures show only in the results.
+class ReadOnlyFile {
+  public:
+    // Opens `name`, a narrow string handed to the platform unchanged; a relative name is
+    // resolved against the current directory. Opening never blocks on a FIFO.
+    explicit ReadOnlyFile(const std::string& name);
+    ~ReadOnlyFile();
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    bool isOpen() const;
+
+    // The size in bytes of an open regular file; nothing for anything else (a directory, a
+    // device, a pipe, a closed file), which has no size to read up to.
+    std::optional<std::uint64_t> size() const;
+
+    // Reads up to `count` bytes from `offset` into `buffer` and returns how many arrived: fewer
+    // at the end of the file or on an error.
+    std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t count);
+
+    // Closes the file if open; afterwards isOpen() is false.
+    void close();
+
+  private:
+    std::intptr_t handle;
+};
+
+}  // namespace platform

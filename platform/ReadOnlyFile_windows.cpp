@@ -1,0 +1,69 @@
+#if defined(_WIN32)
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/ReadOnlyFile.h"
+
+namespace platform {
+
+namespace {
+
+HANDLE toHandle(std::intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+}  // namespace
+
+// The C runtime's own open shares reading and writing but not deletion, which would stop an
+// editor from saving the file by replacing it while we hold it; CreateFileA can share all three.
+ReadOnlyFile::ReadOnlyFile(const std::string& name)
+    : handle(reinterpret_cast<std::intptr_t>(::CreateFileA(
+          name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))) {}
+
+ReadOnlyFile::~ReadOnlyFile() {
+    close();
+}
+
+bool ReadOnlyFile::isOpen() const {
+    return toHandle(handle) != INVALID_HANDLE_VALUE;
+}
+
+std::optional<std::uint64_t> ReadOnlyFile::size() const {
+    LARGE_INTEGER bytes{};
+    if (!isOpen() || ::GetFileType(toHandle(handle)) != FILE_TYPE_DISK ||
+        !::GetFileSizeEx(toHandle(handle), &bytes)) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(bytes.QuadPart);
+}
+
+std::size_t ReadOnlyFile::readAt(std::uint64_t offset, char* buffer, std::size_t count) {
+    std::size_t done = 0;
+    while (isOpen() && done < count) {
+        const std::uint64_t at = offset + done;
+        OVERLAPPED position{};
+        position.Offset = static_cast<DWORD>(at);
+        position.OffsetHigh = static_cast<DWORD>(at >> 32);
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
+        DWORD got = 0;
+        if (!::ReadFile(toHandle(handle), buffer + done, want, &got, &position) || got == 0) {
+            break;
+        }
+        done += got;
+    }
+    return done;
+}
+
+void ReadOnlyFile::close() {
+    if (isOpen()) {
+        ::CloseHandle(toHandle(handle));
+        handle = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
+    }
+}
+
+}  // namespace platform
+
+#endif

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "ini/IniTable.h"
+
+// A document as one line of text, sections and keys in table order: "[s] a=1 b=2 [t] c=3".
+inline std::string describe(const IniDocument& document) {
+    std::string text;
+    for (const auto& [sectionName, section] : document) {
+        text += (text.empty() ? "[" : " [") + sectionName + "]";
+        for (const auto& [key, value] : section) {
+            text += " " + key + "=" + value;
+        }
+    }
+    return text;
+}
