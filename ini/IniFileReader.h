@@ -10,7 +10,7 @@
 // Reads one INI file into a document, once. The file is opened when the reader is built, in a
 // mode that denies nothing to other processes, and closed by the read, before any parsing.
 class IniFileReader {
-  public:
+public:
     explicit IniFileReader(const std::string& name);
 
     // Applies the file's lines on top of what `document` already holds: sections read again
@@ -20,7 +20,7 @@ class IniFileReader {
     // an empty file.
     bool readInto(IniDocument& document);
 
-  private:
+private:
     // The file's lines, or nothing when it cannot be read whole. Closes the file either way.
     std::optional<std::vector<std::string>> readLines();
 

@@ -14,7 +14,7 @@
 // finds a name in constant average time. A table is a plain value: copies share nothing.
 template <typename V>
 class IniTable {
-  public:
+public:
     using Entry = std::pair<std::string, V>;
 
     // The value stored under `name`, first appending it with a default value when absent.
@@ -44,7 +44,7 @@ class IniTable {
     auto begin() const { return entries.cbegin(); }
     auto end() const { return entries.cend(); }
 
-  private:
+private:
     std::unordered_map<std::string, std::size_t> index;
     std::vector<Entry> entries;
 };

@@ -12,7 +12,7 @@ namespace platform {
 // No lock is taken and no line ends are translated. Nothing here throws or reports errors;
 // failures show only in the results.
 class ReadOnlyFile {
-  public:
+public:
     // Opens `name`, a narrow string handed to the platform unchanged; a relative name is
     // resolved against the current directory. Opening never blocks on a FIFO.
     explicit ReadOnlyFile(const std::string& name);
@@ -33,7 +33,7 @@ class ReadOnlyFile {
     // Closes the file if open; afterwards isOpen() is false.
     void close();
 
-  private:
+private:
     std::intptr_t handle;
 };
 

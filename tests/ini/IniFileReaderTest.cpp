@@ -26,7 +26,7 @@ using namespace std::string_view_literals;
 
 // Each test gets a folder of its own under the system's temporary folder.
 class IniFileReaderTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         const auto* test = testing::UnitTest::GetInstance()->current_test_info();
         folder = fs::temp_directory_path() / ("velmorant-" + std::string(test->name()) + "-" +
@@ -171,13 +171,15 @@ TEST_F(IniFileReaderTest, OthersMayReadWriteAndReplaceTheFileWhileTheReaderHolds
 TEST_F(IniFileReaderTest, AFileTooLargeForMemoryIsAFileThatCannotBeRead) {
     // Sparse, so it costs no disk: beyond a 32-bit address space, and beyond any 64-bit
     // machine's memory.
-    constexpr std::uintmax_t size = sizeof(void*) == 4 ? (5ull << 30) : (15ull << 40);
+    constexpr std::uintmax_t size = sizeof(void*) == 4 ? (5ull << 30) : (4ull << 40);
     const auto path = write("huge.ini", "[s]\nk=v\n");
-    std::error_code error;
-    fs::resize_file(path, size, error);
-    if (error) {
-        GTEST_SKIP() << "this file system cannot hold a sparse file that large: "
-                     << error.message();
+    {
+        std::ofstream extend(path, std::ios::binary | std::ios::in | std::ios::out);
+        extend.seekp(static_cast<std::streamoff>(size - 1));
+        extend.put('\n');
+        if (!extend.flush() || fs::file_size(path) != size) {
+            GTEST_SKIP() << "this file system cannot hold a sparse file of " << size << " bytes";
+        }
     }
     if (size <= SIZE_MAX) {
         const std::unique_ptr<char[]> probe(
