@@ -47,7 +47,7 @@ std::optional<std::vector<std::string>> IniFileReader::readLines() {
         return std::nullopt;
     }
     // One read of the whole file; a short read leaves a shorter text, applied all the same.
-    const std::size_t read = stream.readAt(0, buffer.get(), bytes);
+    const std::size_t read = stream.read_at(0, buffer.get(), bytes);
     stream.close();
     if (bytes == 0) {
         return std::vector<std::string>{};

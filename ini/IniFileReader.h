@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ini/IniTable.h"
-#include "platform/ReadOnlyFile.h"
+#include "platform/read_only_file.h"
 
 // Reads one INI file into a document, once. The file is opened when the reader is built, in a
 // mode that denies nothing to other processes, and closed by the read, before any parsing.
@@ -25,5 +25,5 @@ private:
     std::optional<std::vector<std::string>> readLines();
 
     bool hasBom = false;
-    platform::ReadOnlyFile stream;
+    platform::read_only_file stream;
 };

@@ -11,16 +11,16 @@ namespace platform {
 // open, other processes may open the same file for reading or writing, rename it or delete it.
 // No lock is taken and no line ends are translated. Nothing here throws or reports errors;
 // failures show only in the results.
-class ReadOnlyFile {
+class read_only_file {
 public:
     // Opens `name`, a narrow string handed to the platform unchanged; a relative name is
     // resolved against the current directory. Opening never blocks on a FIFO.
-    explicit ReadOnlyFile(const std::string& name);
-    ~ReadOnlyFile();
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+    explicit read_only_file(const std::string& name);
+    ~read_only_file();
+    read_only_file(const read_only_file&) = delete;
+    read_only_file& operator=(const read_only_file&) = delete;
 
-    bool isOpen() const;
+    bool is_open() const;
 
     // The size in bytes of an open regular file; nothing for anything else (a directory, a
     // device, a pipe, a closed file), which has no size to read up to.
@@ -28,9 +28,9 @@ public:
 
     // Reads up to `count` bytes from `offset` into `buffer` and returns how many arrived: fewer
     // at the end of the file or on an error.
-    std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t count);
+    std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t count);
 
-    // Closes the file if open; afterwards isOpen() is false.
+    // Closes the file if open; afterwards is_open() is false.
     void close();
 
 private:

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/ReadOnlyFile.h"
+#include "platform/read_only_file.h"
 
 namespace platform {
 
@@ -14,28 +14,28 @@ namespace {
 constexpr std::intptr_t closed = -1;
 }
 
-ReadOnlyFile::ReadOnlyFile(const std::string& name)
+read_only_file::read_only_file(const std::string& name)
     : handle(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
 
-ReadOnlyFile::~ReadOnlyFile() {
+read_only_file::~read_only_file() {
     close();
 }
 
-bool ReadOnlyFile::isOpen() const {
+bool read_only_file::is_open() const {
     return handle != closed;
 }
 
-std::optional<std::uint64_t> ReadOnlyFile::size() const {
+std::optional<std::uint64_t> read_only_file::size() const {
     struct stat status {};
-    if (!isOpen() || ::fstat(static_cast<int>(handle), &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (!is_open() || ::fstat(static_cast<int>(handle), &status) != 0 || !S_ISREG(status.st_mode)) {
         return std::nullopt;
     }
     return static_cast<std::uint64_t>(status.st_size);
 }
 
-std::size_t ReadOnlyFile::readAt(std::uint64_t offset, char* buffer, std::size_t count) {
+std::size_t read_only_file::read_at(std::uint64_t offset, char* buffer, std::size_t count) {
     std::size_t done = 0;
-    while (isOpen() && done < count) {
+    while (is_open() && done < count) {
         const ssize_t got = ::pread(static_cast<int>(handle), buffer + done, count - done,
                                     static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) {
@@ -49,8 +49,8 @@ std::size_t ReadOnlyFile::readAt(std::uint64_t offset, char* buffer, std::size_t
     return done;
 }
 
-void ReadOnlyFile::close() {
-    if (isOpen()) {
+void read_only_file::close() {
+    if (is_open()) {
         ::close(static_cast<int>(handle));
         handle = closed;
     }
