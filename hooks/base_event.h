@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <utility>
+
+#include "hooks/function_hooker.h"
+#include "hooks/hook_store.h"
+#include "hooks/scoped_call.h"
+#include "host/host_build.h"
+
+namespace plugin {
+
+// Where an event hooks, per host build: groups of five values, each (host call site, build id,
+// three values reserved for later use).
+template <std::uint32_t... Values>
+struct RefList {};
+
+// Which arguments of the hooked call reach the handlers; none in this library.
+template <typename... Types>
+struct ArgTypes {};
+template <typename Types>
+struct ArgPick {};
+
+template <template <typename, std::uint32_t, typename> class Hooker, typename Refs, typename Pick,
+          typename Signature>
+class BaseEventI;
+
+// A hook event: handlers run before and after the host routine that a call site called before
+// it was hooked. The first accepted registration hooks the event's site for the running host
+// build; in a build without an entry no host code is touched and the handlers never run.
+template <template <typename, std::uint32_t, typename> class Hooker, std::uint32_t... Refs>
+class BaseEventI<Hooker, RefList<Refs...>, ArgPick<ArgTypes<>>, void()> {
+public:
+    struct Handler {
+        std::function<void()> handler;
+        std::uint32_t id;  // 0: none
+    };
+    using HandlerList = std::list<Handler>;
+
+    bool patched = false;  // set by the first accepted registration, whatever the build
+    HandlerList before;
+    HandlerList after;
+
+    // Appends a copy of `handler` to `list` (this event's `before` or `after`). Dropped
+    // silently: an empty handler; one whose non-zero id is already on the list; with id 0, a
+    // plain function pointer that is already on the list as one.
+    void AddHandler(HandlerList& list, const std::function<void()>& handler, std::uint32_t id) {
+        if (!handler || IsDuplicate(list, handler, id)) {
+            return;
+        }
+        if (!patched) {
+            patched = true;
+            PatchAll(RefList<Refs...>{});
+        }
+        list.push_back({handler, id});
+    }
+
+    // Runs the `before` handlers, then `next` (which ends in the host's routine), then the
+    // `after` handlers, and returns what `next` returned. A handler that throws stops neither
+    // the others nor the host's routine: nothing may unwind into the host's code.
+    void* Dispatch(std::function<void*()> next) {
+        RunAll(before);
+        void* const result = next();
+        RunAll(after);
+        return result;
+    }
+
+private:
+    static bool IsDuplicate(const HandlerList& list, const std::function<void()>& handler,
+                            std::uint32_t id) {
+        using Plain = void (*)();
+        const Plain* const pointer = handler.target<Plain>();
+        for (const Handler& entry : list) {
+            const Plain* const other = entry.handler.template target<Plain>();
+            if (id != 0 ? entry.id == id
+                        : pointer != nullptr && other != nullptr && *other == *pointer) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static void RunAll(const HandlerList& list) {
+        for (const Handler& entry : list) {
+            try {
+                const std::function<void()> handler = entry.handler;
+                handler();
+            } catch (...) {
+            }
+        }
+    }
+
+    // Hooks the site of every entry that names the running build. The hooker registers this
+    // event's dispatch, then moves, registration and all, into the store of its site.
+    template <std::uint32_t Site, std::uint32_t Build, std::uint32_t Reserved1,
+              std::uint32_t Reserved2, std::uint32_t Reserved3, std::uint32_t... Rest>
+    void PatchAll(RefList<Site, Build, Reserved1, Reserved2, Reserved3, Rest...>) {
+        if (HostBuild() == Build) {
+            using SiteHooker = Hooker<patch::scoped_call, Site, void*()>;
+            SiteHooker hooker;
+            hooker.install(
+                [this](std::function<void*()> next) { return Dispatch(std::move(next)); });
+            HookStore<SiteHooker>().push_back(hooker);
+        }
+        PatchAll(RefList<Rest...>{});
+    }
+
+    void PatchAll(RefList<>) {}
+};
+
+}  // namespace plugin

@@ -1,0 +1,182 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <list>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "hooks/scoped_basic.h"
+#include "host/host_address.h"
+#include "platform/calling_convention.h"
+
+namespace patch {
+
+// The one manager of a host call site: it owns the site's rewrite, the callee the site called
+// before (`previous`) and the registered hook callbacks. `call_hooks` is what the rewritten
+// site calls; it runs the callbacks around `previous`. Shared by every hooker of the site and
+// by a process-wide reference that `instance()` keeps until unload.
+template <typename Patch, typename Hooker, typename R>
+class function_hooker_manager : public Patch {
+public:
+    using function_type = R(VELMORANT_CDECL*)();
+    using next_type = std::function<R()>;
+    using callback_type = std::function<R(next_type)>;
+
+    static std::shared_ptr<function_hooker_manager> instance() {
+        static const std::shared_ptr<function_hooker_manager> manager(new function_hooker_manager);
+        return manager;
+    }
+
+    // Registers `callback` for `hooker`, replacing its earlier callback in place, or appends
+    // it. An empty callback is refused, as it could only fail when the host calls the site.
+    bool add(const Hooker* hooker, callback_type callback) {
+        if (!callback) {
+            return false;
+        }
+        if (const auto entry = find(hooker); entry != hooks.end()) {
+            entry->second = std::move(callback);
+        } else {
+            hooks.emplace_back(hooker, std::move(callback));
+        }
+        return true;
+    }
+
+    // Takes `hooker`'s entry out, handing back its callback; never touches the site.
+    std::optional<callback_type> take(const Hooker* hooker) {
+        const auto entry = find(hooker);
+        if (entry == hooks.end()) {
+            return std::nullopt;
+        }
+        std::optional<callback_type> callback(std::move(entry->second));
+        hooks.erase(entry);
+        return callback;
+    }
+
+    bool empty() const { return hooks.empty(); }
+    bool redirected() const { return is_redirected; }
+
+    // Rewrites `site` to call `entry`, unless it is already so. Returns false when the site
+    // cannot be rewritten (see scoped_call), which leaves it as the host had it.
+    bool redirect(std::uintptr_t site, std::uintptr_t entry) {
+        if (!is_redirected) {
+            const std::uintptr_t callee = this->redirect_call(site, entry, true);
+            if (callee == 0) {
+                return false;
+            }
+            previous = reinterpret_cast<function_type>(callee);
+            is_redirected = true;
+        }
+        return true;
+    }
+
+    // Drops every registration and writes the site back; nothing at all when not redirected.
+    void revert() override {
+        if (!is_redirected) {
+            return;
+        }
+        is_redirected = false;
+        hooks.clear();
+        Patch::revert();
+    }
+
+    // Runs on every pass of the host through the rewritten site. The callback appended last
+    // runs outermost; each one's next callable runs the one appended before it, and the first
+    // one's runs `previous`. A callback that does not call its next callable suppresses the
+    // callee. Nothing may unwind into the host's code, which has no unwind information.
+    static R VELMORANT_CDECL call_hooks() noexcept {
+        function_hooker_manager* const manager = instance().get();
+        if (manager->hooks.empty()) {
+            return manager->previous();
+        }
+        next_type innermost = [manager] { return manager->previous(); };
+        if (std::next(manager->hooks.begin()) == manager->hooks.end()) {
+            return manager->hooks.front().second(innermost);
+        }
+        next_type chain = std::move(innermost);
+        for (const auto& entry : manager->hooks) {
+            chain = [callback = entry.second, next = chain] { return callback(next); };
+        }
+        return chain();
+    }
+
+private:
+    function_hooker_manager() = default;
+
+    auto find(const Hooker* hooker) {
+        auto entry = hooks.begin();
+        while (entry != hooks.end() && entry->first != hooker) {
+            ++entry;
+        }
+        return entry;
+    }
+
+    function_type previous = nullptr;
+    std::list<std::pair<const Hooker*, callback_type>> hooks;
+    bool is_redirected = false;
+};
+
+// One registration of a hook callback at the host call site `A` (a preferred-base address).
+// The registration lasts until the hooker is reverted or destroyed; the last one to go writes
+// the site back.
+template <typename Patch, std::uint32_t A, typename F, typename R>
+class function_hooker_base : public scoped_base {
+public:
+    using manager_type = function_hooker_manager<Patch, function_hooker_base, R>;
+    using callback_type = typename manager_type::callback_type;
+
+    function_hooker_base() : manager(manager_type::instance()) {}
+
+    // The copy takes over the source's registration, which moves to the end of the list.
+    function_hooker_base(const function_hooker_base& source) : manager(source.manager) {
+        if (auto callback = manager->take(&source)) {
+            manager->add(this, std::move(*callback));
+        }
+    }
+
+    function_hooker_base& operator=(const function_hooker_base&) = delete;
+
+    ~function_hooker_base() override { unregister(); }
+
+    void revert() override { unregister(); }
+
+    virtual void install(callback_type callback) = 0;
+
+protected:
+    // Registers `callback`; the first registration of the site rewrites it to call `entry`.
+    void attach(callback_type callback, std::uintptr_t entry) {
+        if (manager->add(this, std::move(callback))) {
+            manager->redirect(HostAddress(A), entry);
+        }
+    }
+
+private:
+    void unregister() {
+        if (manager->take(this) && manager->empty()) {
+            manager->revert();
+        }
+    }
+
+    std::shared_ptr<manager_type> manager;
+};
+
+template <typename Patch, std::uint32_t A, typename S>
+class function_hooker;
+
+// Hooks the host's call at `A` of a cdecl routine without arguments that returns R.
+template <typename Patch, std::uint32_t A, typename R>
+class function_hooker<Patch, A, R()>
+    : public function_hooker_base<Patch, A, R(VELMORANT_CDECL*)(), R> {
+public:
+    using base_type = function_hooker_base<Patch, A, R(VELMORANT_CDECL*)(), R>;
+    using typename base_type::callback_type;
+
+    void install(callback_type callback) override {
+        this->attach(std::move(callback),
+                     reinterpret_cast<std::uintptr_t>(&base_type::manager_type::call_hooks));
+    }
+};
+
+}  // namespace patch

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "hooks/protection_guard.h"
+
+// Reads and writes of code memory. With `unprotect` set, exactly the bytes touched are made
+// writable for the one access; without it memory is used as found and its protection is never
+// touched. Addresses are not checked: they must lie in mapped memory.
+namespace patch {
+
+inline void write_bytes(std::uintptr_t destination, const void* source, std::size_t count,
+                        bool unprotect) {
+    const protection_guard guard(destination, unprotect ? count : 0);
+    if (count != 0) {
+        std::memcpy(reinterpret_cast<void*>(destination), source, count);
+    }
+}
+
+inline void read_bytes(std::uintptr_t source, void* destination, std::size_t count,
+                       bool unprotect) {
+    const protection_guard guard(source, unprotect ? count : 0);
+    if (count != 0) {
+        std::memcpy(destination, reinterpret_cast<const void*>(source), count);
+    }
+}
+
+// Values are 8 or 32 bits wide, stored little-endian as x86 does.
+template <typename T>
+concept code_value = std::same_as<T, std::uint8_t> || std::same_as<T, std::uint32_t>;
+
+template <code_value T>
+T read_value(std::uintptr_t address, bool unprotect) {
+    const protection_guard guard(address, unprotect ? sizeof(T) : 0);
+    T value;
+    std::memcpy(&value, reinterpret_cast<const void*>(address), sizeof(T));
+    return value;
+}
+
+template <code_value T>
+void write_value(std::uintptr_t address, T value, bool unprotect) {
+    const protection_guard guard(address, unprotect ? sizeof(T) : 0);
+    std::memcpy(reinterpret_cast<void*>(address), &value, sizeof(T));
+}
+
+}  // namespace patch

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+// Which build of the host executable is running, told by code words at fixed places. Only the
+// bound builds are ever touched beyond reading those words.
+
+constexpr std::uint32_t UnknownHostBuild = 0;
+
+// True for 1001 and 1002, the builds whose code and data this library knows.
+bool IsBoundBuild(std::uint32_t build);
+
+// The running build: 1001, 1002, 1011, 1101, 1111, 3200, 3210, or 0 when no signature
+// matches. Worked out on the first call, by one thread however many ask at once, and kept
+// for the life of the process.
+std::uint32_t HostBuild();
+
+// The build as the signature words read now, without the cache: the first row of the
+// signature table whose word matches. A row whose word is not in readable memory does not
+// match, so an unexpected program is never read where it has nothing mapped.
+std::uint32_t IdentifyHostBuild();
+
+// The 32-bit word at host preferred-base `address` in the running image, read under a
+// temporarily lifted protection.
+std::uint32_t ReadHostDword(std::uint32_t address);

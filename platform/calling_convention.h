@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+// Calling conventions of the 32-bit x86 host's routines. On x86_64 every convention is the
+// platform's one native convention, so the names expand to nothing there.
+#if defined(__i386__)
+#define VELMORANT_CDECL __attribute__((cdecl))
+#define VELMORANT_THISCALL __attribute__((thiscall))
+#else
+#define VELMORANT_CDECL
+#define VELMORANT_THISCALL
+#endif
+
+namespace platform {
+
+// Calls the routine at `address` as a member function of `object`'s class with no further
+// arguments: on 32-bit x86 the object pointer travels in ECX (thiscall).
+template <typename R, typename Object>
+R call_member(std::uintptr_t address, Object* object) {
+#pragma GCC diagnostic push
+// GCC warns that thiscall belongs on member functions, yet honours it on this pointer type.
+#pragma GCC diagnostic ignored "-Wattributes"
+    using Routine = R(VELMORANT_THISCALL*)(Object*);
+#pragma GCC diagnostic pop
+    return reinterpret_cast<Routine>(address)(object);
+}
+
+}  // namespace platform

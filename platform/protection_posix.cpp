@@ -1,0 +1,151 @@
+#if !defined(_WIN32)
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <limits>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/mappings_posix.h"
+#include "platform/memory.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int everything = PROT_READ | PROT_WRITE | PROT_EXEC;
+
+// Pages that shared one protection before a lift.
+struct saved_pages {
+    std::uintptr_t start;
+    std::size_t length;
+    int protection;
+};
+
+struct lifted_range {
+    std::uintptr_t start;
+    std::size_t length;
+    std::vector<saved_pages> pages;
+};
+
+// The lifts not yet restored, by the key handed out as `previous`. Holding the lock through a
+// whole lift keeps a concurrent one from reading pages mid-change as their old protection.
+struct lift_ledger {
+    std::mutex lock;
+    std::unordered_map<protection, lifted_range> open;
+    protection next_key = 0;
+};
+
+lift_ledger& ledger() {
+    static lift_ledger instance;
+    return instance;
+}
+
+// qemu-i386 7.2 maps guest code without execute permission on the host, so code pages merge
+// with their read-only neighbours into one host mapping, and its emulated list gives every
+// page of such a mapping the first page's flags. The page holding this very function is
+// executable: when the list says otherwise, only the first page of each listed mapping has a
+// trustworthy execute flag.
+bool lists_every_executable_page(const std::vector<posix::mapping>& all) {
+    const auto here = reinterpret_cast<std::uintptr_t>(&lift_protection);
+    const auto holding = std::find_if(all.begin(), all.end(), [here](const auto& mapping) {
+        return mapping.start <= here && here < mapping.end;
+    });
+    return holding == all.end() || (holding->protection & PROT_EXEC) != 0;
+}
+
+// What each page of [first, end) has now, as runs of pages with one protection.
+std::vector<saved_pages> protections_now(const std::vector<posix::mapping>& covering,
+                                         bool execute_listed, std::uintptr_t first,
+                                         std::uintptr_t end, std::uintptr_t page) {
+    std::vector<saved_pages> runs;
+    for (const posix::mapping& mapping : covering) {
+        const auto from =
+            static_cast<std::uintptr_t>(std::max<std::uint64_t>(mapping.start, first));
+        const auto to = static_cast<std::uintptr_t>(std::min<std::uint64_t>(mapping.end, end));
+        const int listed = mapping.protection;
+        if (execute_listed || (listed & PROT_READ) == 0 || (listed & PROT_EXEC) != 0) {
+            runs.push_back({from, to - from, listed});
+            continue;
+        }
+        // A page whose execute flag the list cannot tell keeps it: taking it from code that ran
+        // before the lift would make that code fault afterwards.
+        const std::uintptr_t known_end = mapping.start == from ? from + page : from;
+        if (known_end > from) {
+            runs.push_back({from, known_end - from, listed});
+        }
+        if (to > known_end) {
+            runs.push_back({known_end, to - known_end, listed | PROT_EXEC});
+        }
+    }
+    return runs;
+}
+
+void put_back(const std::vector<saved_pages>& runs) {
+    for (const saved_pages& run : runs) {
+        ::mprotect(reinterpret_cast<void*>(run.start), run.length, run.protection);
+    }
+}
+
+}  // namespace
+
+bool lift_protection(std::uintptr_t start, std::size_t length, protection& previous) {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t top = std::numeric_limits<std::uintptr_t>::max();
+    // Nothing is ever mapped in the topmost page, so a range reaching it cannot be lifted.
+    if (length == 0 || length - 1 > top - start || start + (length - 1) > top - page) {
+        return false;
+    }
+    const std::uintptr_t first = start / page * page;
+    const std::uintptr_t end = (start + (length - 1)) / page * page + page;
+
+    lift_ledger& lifts = ledger();
+    const std::lock_guard hold(lifts.lock);
+    const auto all = posix::read_mappings();
+    if (!all) {
+        return false;
+    }
+    const auto covering = posix::mappings_covering(*all, first, end);
+    if (!covering) {
+        return false;
+    }
+    while (lifts.open.contains(lifts.next_key)) {
+        ++lifts.next_key;
+    }
+    const protection key = lifts.next_key++;
+    const auto entry =
+        lifts.open
+            .emplace(key, lifted_range{start, length,
+                                       protections_now(*covering, lists_every_executable_page(*all),
+                                                       first, end, page)})
+            .first;
+    // One call for the whole range; where it fails part way, the pages it did change go back.
+    if (::mprotect(reinterpret_cast<void*>(first), end - first, everything) != 0) {
+        put_back(entry->second.pages);
+        lifts.open.erase(entry);
+        return false;
+    }
+    previous = key;
+    return true;
+}
+
+void restore_protection(std::uintptr_t start, std::size_t length, protection previous) {
+    lift_ledger& lifts = ledger();
+    const std::lock_guard hold(lifts.lock);
+    const auto entry = lifts.open.find(previous);
+    // A key from another range is the caller's mistake; acting on it would change pages that
+    // nobody lifted.
+    if (entry == lifts.open.end() || entry->second.start != start ||
+        entry->second.length != length) {
+        return;
+    }
+    put_back(entry->second.pages);
+    lifts.open.erase(entry);
+}
+
+}  // namespace platform
+
+#endif

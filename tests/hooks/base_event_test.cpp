@@ -1,0 +1,195 @@
+#include "hooks/base_event.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/counting_protection.h"
+#include "support/host_image.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+using plugin::ArgPick;
+using plugin::ArgTypes;
+using plugin::BaseEventI;
+using plugin::RefList;
+
+template <std::uint32_t... Refs>
+using Event = BaseEventI<patch::function_hooker, RefList<Refs...>, ArgPick<ArgTypes<>>, void()>;
+
+// Never installs anything (no host has build 9999): for what happens on the lists alone.
+using ListEvent = Event<0x00600400, 9999, 0, 0, 0>;
+
+template <std::uint32_t Site>
+std::uintptr_t callHooksOf() {
+    using Hooker = patch::function_hooker<patch::scoped_call, Site, void*()>;
+    return reinterpret_cast<std::uintptr_t>(&Hooker::base_type::manager_type::call_hooks);
+}
+
+std::function<void()> logging(std::string name) {
+    return [name] { call_log().push_back(name); };
+}
+void plainA() {
+    call_log().push_back("plain A");
+}
+void plainB() {
+    call_log().push_back("plain B");
+}
+
+void* hostRoutine() {
+    call_log().push_back("host");
+    return host_callee_result(3);
+}
+
+class BaseEventTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host_image().valid());
+        // As at start-up, the build is known before any event is used.
+        ASSERT_EQ(HostBuild(), 1001u);
+        call_log().clear();
+        protection_record::clear();
+    }
+
+    static void laySite(std::uint32_t site) {
+        host_image().lay_call_site(site, reinterpret_cast<std::uintptr_t>(&host_callee<2>));
+        call_log().clear();
+    }
+};
+
+TEST_F(BaseEventTest, TheFirstAcceptedRegistrationHooksTheSiteOnce) {
+    constexpr std::uint32_t site = 0x00600300;
+    laySite(site);
+    Event<site, 1001, 0, 0, 0> event;
+    event.AddHandler(event.after, {}, 0);
+    EXPECT_FALSE(event.patched) << "an empty handler was accepted";
+
+    event.AddHandler(event.after, logging("after"), 0);
+    EXPECT_TRUE(event.patched);
+    EXPECT_EQ(host_image().site_bytes(site),
+              call_bytes(host_image().at(site), callHooksOf<site>()));
+
+    protection_record::clear();
+    event.AddHandler(event.before, logging("before"), 0);
+    event.AddHandler(event.after, logging("after again"), 0);
+    EXPECT_TRUE(protection_record::calls().empty()) << "the site was touched again";
+
+    EXPECT_EQ(host_image().run_site(site), host_callee_result(2));
+    EXPECT_EQ(call_log(), (Log{"before", "callee 2", "after", "after again"}));
+}
+
+TEST_F(BaseEventTest, OnlyTheEntriesOfTheRunningBuildAreHooked) {
+    constexpr std::uint32_t elsewhere = 0x00600320, here = 0x00600340;
+    laySite(elsewhere);
+    laySite(here);
+    const auto before = host_image().snapshot();
+
+    Event<elsewhere, 1002, 0, 0, 0, here, 1001, 0, 0, 0> event;
+    event.AddHandler(event.after, logging("handler"), 0);
+    EXPECT_EQ(host_image().site_bytes(here),
+              call_bytes(host_image().at(here), callHooksOf<here>()));
+
+    auto after = host_image().snapshot();
+    const auto offset = host_image().at(here) - host_image().base();
+    std::copy_n(before.begin() + static_cast<std::ptrdiff_t>(offset), 5,
+                after.begin() + static_cast<std::ptrdiff_t>(offset));
+    EXPECT_TRUE(after == before) << "bytes beyond the one site changed";
+}
+
+TEST_F(BaseEventTest, InABuildWithoutAnEntryNothingIsTouchedAndNothingRuns) {
+    constexpr std::uint32_t site = 0x00600360;
+    laySite(site);
+    const auto before = host_image().snapshot();
+
+    Event<site, 1002, 0, 0, 0, site, 3210, 0, 0, 0> event;
+    event.AddHandler(event.after, logging("handler"), 0);
+    EXPECT_TRUE(event.patched);
+    EXPECT_EQ(event.after.size(), 1u);
+    EXPECT_TRUE(protection_record::calls().empty());
+    EXPECT_TRUE(host_image().snapshot() == before);
+
+    EXPECT_EQ(host_image().run_site(site), host_callee_result(2));
+    EXPECT_EQ(call_log(), (Log{"callee 2"}));
+}
+
+TEST_F(BaseEventTest, HandlersRunInOrderAroundTheHostRoutineWhoseResultIsKept) {
+    ListEvent event;
+    event.AddHandler(event.after, logging("after 1"), 0);
+    event.AddHandler(event.before, logging("before 1"), 0);
+    event.AddHandler(event.after, logging("after 2"), 0);
+    event.AddHandler(event.before, logging("before 2"), 0);
+
+    EXPECT_EQ(event.Dispatch(hostRoutine), host_callee_result(3));
+    EXPECT_EQ(call_log(), (Log{"before 1", "before 2", "host", "after 1", "after 2"}));
+}
+
+TEST_F(BaseEventTest, AThrowingHandlerStopsNeitherTheOthersNorTheHostRoutine) {
+    ListEvent event;
+    const auto thrower = [] { throw std::runtime_error("handler failed"); };
+    event.AddHandler(event.before, thrower, 0);
+    event.AddHandler(event.before, logging("before"), 0);
+    event.AddHandler(event.after, thrower, 0);
+    event.AddHandler(event.after, logging("after"), 0);
+
+    EXPECT_EQ(event.Dispatch(hostRoutine), host_callee_result(3));
+    EXPECT_EQ(call_log(), (Log{"before", "host", "after"}));
+}
+
+TEST_F(BaseEventTest, DuplicateRegistrationsAreDropped) {
+    struct Registration {
+        bool onBefore;
+        std::function<void()> handler;
+        std::uint32_t id;
+    };
+    struct Case {
+        std::string name;
+        std::vector<Registration> registrations;
+        Log ran;
+    };
+    const auto sameBody = [] { call_log().push_back("lambda"); };
+    const Case cases[] = {
+        {"one plain function twice on a list",
+         {{false, plainA, 0}, {false, plainA, 0}},
+         {"host", "plain A"}},
+        {"one plain function on both lists",
+         {{false, plainA, 0}, {true, plainA, 0}},
+         {"plain A", "host", "plain A"}},
+        {"two plain functions",
+         {{false, plainA, 0}, {false, plainB, 0}},
+         {"host", "plain A", "plain B"}},
+        {"ids play no part for plain functions",
+         {{false, plainA, 5}, {false, plainA, 0}},
+         {"host", "plain A"}},
+        {"equal lambdas are never duplicates",
+         {{false, sameBody, 0}, {false, sameBody, 0}},
+         {"host", "lambda", "lambda"}},
+        {"an id twice on a list",
+         {{false, logging("first"), 7}, {false, logging("second"), 7}},
+         {"host", "first"}},
+        {"an id on both lists",
+         {{true, logging("first"), 7}, {false, logging("second"), 7}},
+         {"first", "host", "second"}},
+        {"a plain function under an id taken",
+         {{false, logging("first"), 7}, {false, plainA, 7}},
+         {"host", "first"}},
+        {"an empty handler",
+         {{false, {}, 0}, {false, {}, 3}, {false, plainA, 3}},
+         {"host", "plain A"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListEvent event;
+        for (const auto& r : c.registrations) {
+            event.AddHandler(r.onBefore ? event.before : event.after, r.handler, r.id);
+        }
+        call_log().clear();
+        event.Dispatch(hostRoutine);
+        EXPECT_EQ(call_log(), c.ran);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+#include "hooks/function_hooker.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hooks/scoped_call.h"
+#include "support/counting_protection.h"
+#include "support/host_image.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+using Next = std::function<void*()>;
+
+// Each test hooks a site of its own, so each has a manager of its own.
+template <std::uint32_t Site>
+struct HookedSite {
+    using Hooker = patch::function_hooker<patch::scoped_call, Site, void*()>;
+    using Manager = typename Hooker::base_type::manager_type;
+
+    HookedSite() {
+        host_image().lay_call_site(Site, reinterpret_cast<std::uintptr_t>(&host_callee<2>));
+        original = host_image().site_bytes(Site);
+        call_log().clear();
+        protection_record::clear();
+    }
+
+    std::array<std::uint8_t, 5> bytes() const { return host_image().site_bytes(Site); }
+    bool hooked() const {
+        return bytes() == call_bytes(host_image().at(Site),
+                                     reinterpret_cast<std::uintptr_t>(&Manager::call_hooks));
+    }
+    void* run() const { return host_image().run_site(Site); }
+
+    std::array<std::uint8_t, 5> original;
+};
+
+// A callback that notes when it starts and ends and passes the host's result through.
+std::function<void*(Next)> around(std::string name) {
+    return [name](Next next) {
+        call_log().push_back(name + " in");
+        void* const result = next();
+        call_log().push_back(name + " out");
+        return result;
+    };
+}
+
+std::function<void*(Next)> suppressing(std::string name, void* result) {
+    return [name, result](Next) {
+        call_log().push_back(name);
+        return result;
+    };
+}
+
+class FunctionHookerTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(host_image().valid()); }
+};
+
+TEST_F(FunctionHookerTest, FirstInstallRewritesTheSiteToCallItsHooks) {
+    HookedSite<0x00600000> site;
+    EXPECT_EQ(site.run(), host_callee_result(2));
+    EXPECT_EQ(call_log(), (Log{"callee 2"}));
+    call_log().clear();
+
+    decltype(site)::Hooker hooker;
+    hooker.install(around("hook"));
+    EXPECT_TRUE(site.hooked());
+    EXPECT_EQ(site.run(), host_callee_result(2));
+    EXPECT_EQ(call_log(), (Log{"hook in", "callee 2", "hook out"}));
+}
+
+TEST_F(FunctionHookerTest, TheLastInstalledHookRunsOutermost) {
+    HookedSite<0x00600020> site;
+    decltype(site)::Hooker first, second;
+    first.install(around("first"));
+    second.install(around("second"));
+    protection_record::clear();
+
+    EXPECT_EQ(site.run(), host_callee_result(2));
+    EXPECT_EQ(call_log(), (Log{"second in", "first in", "callee 2", "first out", "second out"}));
+    EXPECT_TRUE(protection_record::calls().empty()) << "a second hooker rewrote the site";
+}
+
+TEST_F(FunctionHookerTest, EitherHookCanSuppressTheCallee) {
+    HookedSite<0x00600040> site;
+    void* const replaced = reinterpret_cast<void*>(std::uintptr_t{0x5EED});
+    decltype(site)::Hooker inner, outer;
+
+    inner.install(suppressing("inner", replaced));
+    outer.install(around("outer"));
+    EXPECT_EQ(site.run(), replaced);
+    EXPECT_EQ(call_log(), (Log{"outer in", "inner", "outer out"}));
+
+    call_log().clear();
+    inner.install(around("inner"));
+    outer.install(suppressing("outer", replaced));
+    EXPECT_EQ(site.run(), replaced);
+    EXPECT_EQ(call_log(), (Log{"outer"}));
+}
+
+TEST_F(FunctionHookerTest, InstallingAgainReplacesTheCallbackInItsPlace) {
+    HookedSite<0x00600060> site;
+    decltype(site)::Hooker first, second;
+    first.install(around("first"));
+    second.install(around("second"));
+    first.install(around("first again"));
+
+    site.run();
+    EXPECT_EQ(call_log(),
+              (Log{"second in", "first again in", "callee 2", "first again out", "second out"}));
+}
+
+TEST_F(FunctionHookerTest, ACopyTakesTheRegistrationToTheEnd) {
+    HookedSite<0x00600080> site;
+    using Hooker = decltype(site)::Hooker;
+    auto first = std::make_unique<Hooker>();
+    Hooker second;
+    first->install(around("first"));
+    second.install(around("second"));
+
+    const Hooker copy(*first);
+    site.run();
+    EXPECT_EQ(call_log(), (Log{"first in", "second in", "callee 2", "second out", "first out"}));
+
+    first.reset();
+    EXPECT_TRUE(site.hooked());
+    call_log().clear();
+    site.run();
+    EXPECT_EQ(call_log(), (Log{"first in", "second in", "callee 2", "second out", "first out"}));
+}
+
+TEST_F(FunctionHookerTest, TheLastRegistrationToGoWritesTheSavedBytesBack) {
+    HookedSite<0x006000A0> site;
+    using Hooker = decltype(site)::Hooker;
+    {
+        Hooker outer;
+        outer.install(around("outer"));
+        {
+            Hooker inner;
+            inner.install(around("inner"));
+        }
+        EXPECT_TRUE(site.hooked());
+        site.run();
+        EXPECT_EQ(call_log(), (Log{"outer in", "callee 2", "outer out"}));
+    }
+    EXPECT_EQ(site.bytes(), site.original);
+    call_log().clear();
+    EXPECT_EQ(site.run(), host_callee_result(2));
+    EXPECT_EQ(call_log(), (Log{"callee 2"}));
+
+    // And a later registration hooks the site afresh.
+    Hooker again;
+    again.install(around("again"));
+    EXPECT_TRUE(site.hooked());
+}
+
+TEST_F(FunctionHookerTest, WithNoHooksLeftTheRewrittenSiteCallsTheCallee) {
+    HookedSite<0x006000C0> site;
+    decltype(site)::Hooker hooker;
+    hooker.install(around("hook"));
+    decltype(site)::Manager::instance()->take(&hooker);
+
+    EXPECT_TRUE(site.hooked());
+    EXPECT_EQ(site.run(), host_callee_result(2));
+    EXPECT_EQ(call_log(), (Log{"callee 2"}));
+}
+
+TEST_F(FunctionHookerTest, TheManagersRevertWritesNothingUnlessRedirected) {
+    HookedSite<0x006000E0> site;
+    const auto manager = decltype(site)::Manager::instance();
+    manager->capture(host_image().at(0x006000E0), 5, true);
+    host_image().write(0x006000E0, {0x90, 0x90, 0x90, 0x90, 0x90});
+    protection_record::clear();
+
+    manager->revert();
+    EXPECT_TRUE(protection_record::calls().empty());
+    EXPECT_EQ(site.bytes(), (std::array<std::uint8_t, 5>{0x90, 0x90, 0x90, 0x90, 0x90}));
+    host_image().lay_call_site(0x006000E0, reinterpret_cast<std::uintptr_t>(&host_callee<2>));
+}
+
+TEST_F(FunctionHookerTest, AfterTheManagersRevertTheHookersHaveNothingToUndo) {
+    HookedSite<0x00600100> site;
+    auto hooker = std::make_unique<decltype(site)::Hooker>();
+    hooker->install(around("hook"));
+    decltype(site)::Manager::instance()->revert();
+    EXPECT_EQ(site.bytes(), site.original);
+
+    protection_record::clear();
+    hooker->revert();
+    hooker.reset();
+    EXPECT_TRUE(protection_record::calls().empty());
+    EXPECT_EQ(site.bytes(), site.original);
+}
+
+TEST_F(FunctionHookerTest, SitesAndCallbacksThatCannotWorkAreRefused) {
+    HookedSite<0x00600120> site;
+    decltype(site)::Hooker hooker;
+    hooker.install({});
+    EXPECT_EQ(site.bytes(), site.original) << "an empty callback hooked the site";
+
+    const std::vector<std::vector<std::uint8_t>> undecodable = {{0x90, 0x90, 0x90, 0x90, 0x90},
+                                                                {0xEB, 0x03, 0x90, 0x90, 0x90},
+                                                                {0xFF, 0xD0, 0x90, 0x90, 0x90}};
+    for (const auto& code : undecodable) {
+        SCOPED_TRACE(testing::PrintToString(code));
+        host_image().write(0x00600120, code);
+        hooker.install(around("hook"));
+        EXPECT_EQ(site.bytes(), (std::array{code[0], code[1], code[2], code[3], code[4]}));
+    }
+}
+
+#if UINTPTR_MAX > 0xFFFFFFFFu
+TEST_F(FunctionHookerTest, ASiteOutOfReachOfItsHooksIsLeftAlone) {
+    constexpr std::uint32_t far = 0xC0000000;  // 3 GiB above the image: beyond a call's reach
+    const mapped_region farCode(host_image().at(far) & ~std::uintptr_t{0xFFFF}, 0x10000);
+    if (!farCode.valid()) {
+        GTEST_SKIP() << "no memory to be had 3 GiB above the test image";
+    }
+    host_image().write(far, {0xE9, 0x00, 0x00, 0x00, 0x00});
+    patch::function_hooker<patch::scoped_call, far, void*()> hooker;
+    hooker.install(around("hook"));
+    EXPECT_EQ(host_image().site_bytes(far), (std::array<std::uint8_t, 5>{0xE9, 0, 0, 0, 0}));
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,137 @@
+#include "host/host_build.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <latch>
+#include <thread>
+#include <vector>
+
+#include "hooks/function_hooker.h"
+#include "hooks/scoped_call.h"
+#include "host/host_address.h"
+#include "support/counting_protection.h"
+#include "support/host_image.h"
+
+namespace {
+
+// Each signature read lifts the protection of its four bytes, so the lifts tell what was read.
+std::vector<std::uintptr_t> wordsRead() {
+    std::vector<std::uintptr_t> read;
+    for (const auto& call : protection_record::calls()) {
+        if (call.lift && call.length == 4) {
+            read.push_back(call.start);
+        }
+    }
+    return read;
+}
+
+class HostBuildTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host_image().valid());
+        protection_record::clear();
+    }
+    // The process presents build 1001; put its signature back for whatever runs next.
+    void TearDown() override {
+        host_image().clear_signatures();
+        host_image().write_signature(1001);
+    }
+};
+
+TEST_F(HostBuildTest, EachBuildIsToldByItsSignatureReadingRowsInOrder) {
+    struct Case {
+        std::uint32_t build;
+        std::vector<std::uint32_t> read;  // the places read, in order
+    };
+    const Case cases[] = {
+        {1001, {0x00401000}},
+        {1002, {0x00401000, 0x00401000}},
+        {1011, {0x00401000, 0x00401000, 0x008245BC}},
+        {1101, {0x00401000, 0x00401000, 0x008245BC, 0x008252FC}},
+        {1111, {0x00401000, 0x00401000, 0x008245BC, 0x008252FC, 0x0082533C}},
+        {3200, {0x00401000, 0x00401000, 0x008245BC, 0x008252FC, 0x0082533C, 0x00858D51}},
+        {3210,
+         {0x00401000, 0x00401000, 0x008245BC, 0x008252FC, 0x0082533C, 0x00858D51, 0x00858C61}},
+        {0, {0x00401000, 0x00401000, 0x008245BC, 0x008252FC, 0x0082533C, 0x00858D51, 0x00858C61}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.build);
+        host_image().clear_signatures();
+        host_image().write_signature(c.build);
+        protection_record::clear();
+
+        EXPECT_EQ(IdentifyHostBuild(), c.build);
+        std::vector<std::uintptr_t> expected;
+        for (const auto address : c.read) {
+            expected.push_back(host_image().at(address));
+        }
+        EXPECT_EQ(wordsRead(), expected);
+    }
+}
+
+TEST_F(HostBuildTest, TheFirstMatchingRowWins) {
+    host_image().clear_signatures();
+    host_image().write_signature(3200);
+    host_image().write_signature(1011);
+    EXPECT_EQ(IdentifyHostBuild(), 1011u);
+}
+
+TEST_F(HostBuildTest, TheBuildIsWorkedOutOnceAndKept) {
+    const std::uint32_t first = HostBuild();
+    EXPECT_EQ(first, 1001u);
+    host_image().clear_signatures();
+    host_image().write_signature(1002);
+    protection_record::clear();
+
+    EXPECT_EQ(HostBuild(), first);
+    EXPECT_TRUE(protection_record::calls().empty());
+}
+
+TEST_F(HostBuildTest, ReadHostDwordReadsTheShiftedWordUnderALiftedProtection) {
+    host_image().write(0x00500000, {0x78, 0x56, 0x34, 0x12});
+    EXPECT_EQ(ReadHostDword(0x00500000), 0x12345678u);
+    const std::vector<protection_call> expected = {{true, host_image().at(0x00500000), 4},
+                                                   {false, host_image().at(0x00500000), 4}};
+    EXPECT_EQ(protection_record::calls(), expected);
+}
+
+TEST_F(HostBuildTest, AddressesMoveWithTheImageAndWrap) {
+    const std::uintptr_t base = host_image().base();
+    EXPECT_EQ(HostModuleBase(), base);
+    EXPECT_EQ(HostAddress(0x00400000), base);
+    EXPECT_EQ(HostAddress(0x0053C077), base + 0x0013C077);
+    EXPECT_EQ(HostAddress(0), base - 0x00400000);
+    EXPECT_EQ(ResolveHostRef(0x00B6F028), base + 0x0076F028);
+    EXPECT_EQ(main_image_base_calls(), 1) << "the base is to be asked of the platform once";
+}
+
+TEST_F(HostBuildTest, ManyThreadsAskingAtOnceShareOneAnswer) {
+    using Manager =
+        patch::function_hooker<patch::scoped_call, 0x00600500, void*()>::base_type::manager_type;
+    constexpr int threads = 16;
+    std::latch start(threads);
+    std::vector<std::uint32_t> builds(threads);
+    std::vector<std::uintptr_t> bases(threads);
+    std::vector<Manager*> managers(threads);
+    std::vector<std::thread> pool;
+    for (int i = 0; i < threads; ++i) {
+        pool.emplace_back([&, i] {
+            start.arrive_and_wait();
+            builds[i] = HostBuild();
+            bases[i] = HostModuleBase();
+            managers[i] = Manager::instance().get();
+        });
+    }
+    for (auto& thread : pool) {
+        thread.join();
+    }
+    for (int i = 0; i < threads; ++i) {
+        EXPECT_EQ(builds[i], 1001u);
+        EXPECT_EQ(bases[i], host_image().base());
+        EXPECT_EQ(managers[i], managers[0]);
+    }
+    EXPECT_EQ(main_image_base_calls(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,504 @@
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#endif
+
+#include "platform/memory.h"
+#include "support/mapped_region.h"
+
+namespace {
+
+using platform::protection;
+
+// A page's access as the operating system reports it, as the letters "rwx" with "-" for what
+// is missing, or "unmapped" where nothing is mapped.
+#if defined(_WIN32)
+
+struct access_flags {
+    std::string_view letters;
+    DWORD flags;
+};
+constexpr access_flags windows_access[] = {
+    {"---", PAGE_NOACCESS},     {"r--", PAGE_READONLY},          {"rw-", PAGE_READWRITE},
+    {"r-x", PAGE_EXECUTE_READ}, {"rwx", PAGE_EXECUTE_READWRITE},
+};
+
+std::size_t page_size() {
+    SYSTEM_INFO system{};
+    ::GetSystemInfo(&system);
+    return system.dwPageSize;
+}
+
+std::string access_at(std::uintptr_t address) {
+    MEMORY_BASIC_INFORMATION region{};
+    if (::VirtualQuery(reinterpret_cast<LPCVOID>(address), &region, sizeof region) == 0 ||
+        region.State != MEM_COMMIT) {
+        return "unmapped";
+    }
+    for (const auto& [letters, flags] : windows_access) {
+        if (region.Protect == flags) {
+            return std::string(letters);
+        }
+    }
+    return "protection " + std::to_string(region.Protect);
+}
+
+bool set_access(std::uintptr_t start, std::size_t length, std::string_view letters) {
+    for (const auto& [known, flags] : windows_access) {
+        DWORD old = 0;
+        if (letters == known) {
+            return ::VirtualProtect(reinterpret_cast<LPVOID>(start), length, flags, &old);
+        }
+    }
+    return false;
+}
+
+#else
+
+struct listed_mapping {
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    std::string access;
+    std::string path;
+};
+
+// Read here independently of the library, so that a fault in its reading cannot hide itself.
+std::vector<listed_mapping> listed_mappings() {
+    std::vector<listed_mapping> mappings;
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        std::istringstream fields(line);
+        listed_mapping mapping;
+        char dash = 0;
+        std::string flags;
+        std::string offset;
+        std::string device;
+        std::string inode;
+        fields >> std::hex >> mapping.start >> dash >> mapping.end >> flags >> offset >> device >>
+            inode >> std::ws;
+        std::getline(fields, mapping.path);
+        mapping.access = flags.substr(0, 3);
+        mappings.push_back(mapping);
+    }
+    return mappings;
+}
+
+std::size_t page_size() {
+    return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+std::string access_at(std::uintptr_t address) {
+    for (const listed_mapping& mapping : listed_mappings()) {
+        if (mapping.start <= address && address < mapping.end) {
+            return mapping.access;
+        }
+    }
+    return "unmapped";
+}
+
+bool set_access(std::uintptr_t start, std::size_t length, std::string_view letters) {
+    const int flags = (letters[0] == 'r' ? PROT_READ : 0) | (letters[1] == 'w' ? PROT_WRITE : 0) |
+                      (letters[2] == 'x' ? PROT_EXEC : 0);
+    return ::mprotect(reinterpret_cast<void*>(start), length, flags) == 0;
+}
+
+#endif
+
+// Writes `mov eax, value; ret`, the same six bytes on x86 and x86_64.
+void write_returning(std::uintptr_t address, std::int32_t value) {
+    auto* const code = reinterpret_cast<std::uint8_t*>(address);
+    code[0] = 0xB8;
+    std::memcpy(code + 1, &value, sizeof value);
+    code[5] = 0xC3;
+}
+
+int run(std::uintptr_t address) {
+    return reinterpret_cast<int (*)()>(address)();
+}
+
+std::uintptr_t code_of_this_test() {
+    return reinterpret_cast<std::uintptr_t>(&run);
+}
+
+mapped_region somewhere(std::size_t size) {
+    return mapped_region::near(code_of_this_test(), size, std::uintptr_t{1} << 30);
+}
+
+// The unit mapped_region rounds to: a page on Linux, 64 KiB on Windows.
+std::size_t mapping_unit() {
+    return somewhere(1).size();
+}
+
+// `size` bytes of address space that nothing holds: mapped, then let go.
+std::uintptr_t unmapped_address(std::size_t size) {
+    return somewhere(size).base();
+}
+
+// Pages between two inaccessible ones. The fences show whether a change spills out of the
+// pages it was meant for, and keep a neighbouring mapping from being listed with ours.
+class fenced_pages {
+public:
+    explicit fenced_pages(std::size_t count)
+        : region(somewhere((count + 2) * page_size())),
+          count(count),
+          fenced(region.valid() && set_access(fence_before(), page_size(), "---") &&
+                 set_access(fence_after(), page_size(), "---")) {}
+
+    bool valid() const { return fenced; }
+    std::uintptr_t page(std::size_t index) const {
+        return region.base() + (index + 1) * page_size();
+    }
+    std::uintptr_t fence_before() const { return region.base(); }
+    std::uintptr_t fence_after() const { return page(count); }
+    bool fences_intact() const {
+        return access_at(fence_before()) == "---" && access_at(fence_after()) == "---";
+    }
+
+private:
+    mapped_region region;
+    std::size_t count;
+    bool fenced;
+};
+
+// A mapped unit with a unit of unmapped address space right after it or right before it.
+struct beside_a_hole {
+    mapped_region region;
+    std::uintptr_t hole;
+};
+
+beside_a_hole mapping_beside_a_hole(bool hole_after) {
+    const std::size_t unit = mapping_unit();
+    const std::uintptr_t both = unmapped_address(2 * unit);
+    return hole_after ? beside_a_hole{mapped_region(both, unit), both + unit}
+                      : beside_a_hole{mapped_region(both + unit, unit), both};
+}
+
+TEST(LiftProtectionTest, ReadExecutePageTakesWritesWhileLiftedAndIsReadExecuteAgainAfter) {
+    fenced_pages pages(1);
+    ASSERT_TRUE(pages.valid());
+    ASSERT_TRUE(set_access(pages.page(0), page_size(), "r-x"));
+    const std::uintptr_t target = pages.page(0) + 100;
+
+    protection previous{};
+    ASSERT_TRUE(platform::lift_protection(target, 8, previous));
+    EXPECT_EQ(access_at(pages.page(0)), "rwx");
+    std::memset(reinterpret_cast<void*>(target), 0xCC, 8);
+    platform::restore_protection(target, 8, previous);
+
+    EXPECT_EQ(access_at(pages.page(0)), "r-x");
+    EXPECT_TRUE(platform::is_readable(pages.page(0), page_size()));
+    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(target)[7], 0xCC);
+    EXPECT_TRUE(pages.fences_intact());
+}
+
+TEST(LiftProtectionTest, CodePatchedWhileLiftedRunsOnceProtectionIsRestored) {
+    fenced_pages pages(1);
+    ASSERT_TRUE(pages.valid());
+    write_returning(pages.page(0), 0x11111111);
+    ASSERT_TRUE(set_access(pages.page(0), page_size(), "r-x"));
+    ASSERT_EQ(run(pages.page(0)), 0x11111111);
+
+    const std::int32_t patched = 0x22446688;
+    protection previous{};
+    ASSERT_TRUE(platform::lift_protection(pages.page(0) + 1, sizeof patched, previous));
+    std::memcpy(reinterpret_cast<void*>(pages.page(0) + 1), &patched, sizeof patched);
+    platform::restore_protection(pages.page(0) + 1, sizeof patched, previous);
+
+    EXPECT_EQ(access_at(pages.page(0)), "r-x");
+    EXPECT_EQ(run(pages.page(0)), patched);
+}
+
+TEST(LiftProtectionTest, EveryPageOfARangeGetsItsOwnProtectionBack) {
+    struct two_pages {
+        const char* label;
+        std::string_view first;
+        std::string_view second;
+    };
+    const two_pages cases[] = {
+        {"read-only then read-execute", "r--", "r-x"},
+        {"read-execute then read-only", "r-x", "r--"},
+        {"read-write then read-execute", "rw-", "r-x"},
+        {"inaccessible then read-execute", "---", "r-x"},
+    };
+    for (const auto& [label, first, second] : cases) {
+        SCOPED_TRACE(label);
+        fenced_pages pages(2);
+        ASSERT_TRUE(pages.valid());
+        write_returning(pages.page(0) + 16, 1);
+        write_returning(pages.page(1) + 16, 2);
+        ASSERT_TRUE(set_access(pages.page(0), page_size(), first));
+        ASSERT_TRUE(set_access(pages.page(1), page_size(), second));
+        const std::string before[] = {access_at(pages.page(0)), access_at(pages.page(1))};
+
+        // Two bytes at the end of the first page and two at the start of the second.
+        const std::uintptr_t start = pages.page(1) - 2;
+        protection previous{};
+        ASSERT_TRUE(platform::lift_protection(start, 4, previous));
+        std::memset(reinterpret_cast<void*>(start), 0x90, 4);
+        platform::restore_protection(start, 4, previous);
+
+#if defined(_WIN32)
+        // Windows reports the first page's protection only and puts it back on the whole range.
+        const std::string expected[] = {before[0], before[0]};
+        const std::string_view intended[] = {first, first};
+#else
+        const auto& expected = before;
+        const std::string_view intended[] = {first, second};
+#endif
+        EXPECT_EQ(access_at(pages.page(0)), expected[0]);
+        EXPECT_EQ(access_at(pages.page(1)), expected[1]);
+        EXPECT_TRUE(pages.fences_intact());
+        // The list of mappings does not show execute permission on every page under qemu-i386;
+        // running the code shows it anywhere.
+        for (std::size_t index = 0; index < 2; ++index) {
+            if (intended[index][2] == 'x') {
+                EXPECT_EQ(run(pages.page(index) + 16), static_cast<int>(index + 1));
+            }
+        }
+    }
+}
+
+TEST(LiftProtectionTest, RangesLiftedAtOnceAreRestoredEachToItsOwnProtection) {
+    fenced_pages pages(3);
+    ASSERT_TRUE(pages.valid());
+    ASSERT_TRUE(set_access(pages.page(0), page_size(), "r-x"));
+    ASSERT_TRUE(set_access(pages.page(1), page_size(), "---"));
+    ASSERT_TRUE(set_access(pages.page(2), page_size(), "r--"));
+
+    protection code_previous{};
+    protection data_previous{};
+    ASSERT_TRUE(platform::lift_protection(pages.page(0), 8, code_previous));
+    ASSERT_TRUE(platform::lift_protection(pages.page(2), 8, data_previous));
+
+    platform::restore_protection(pages.page(0), 8, code_previous);
+    EXPECT_EQ(access_at(pages.page(0)), "r-x");
+    EXPECT_EQ(access_at(pages.page(2)), "rwx");
+    *reinterpret_cast<std::uint8_t*>(pages.page(2)) = 0x5A;
+
+    platform::restore_protection(pages.page(2), 8, data_previous);
+    EXPECT_EQ(access_at(pages.page(2)), "r--");
+    EXPECT_EQ(access_at(pages.page(1)), "---");
+}
+
+TEST(LiftProtectionTest, FailsAndChangesNothingWhereItCannotLiftEveryByte) {
+    struct lift_case {
+        const char* label;
+        bool hole_after;
+        // From the boundary between the mapping and the hole.
+        std::ptrdiff_t offset;
+        std::size_t length;
+    };
+    const lift_case cases[] = {
+        {"from a mapping into unmapped memory", true, -4, 8},
+        {"from unmapped memory into a mapping", false, -4, 8},
+        {"wholly unmapped", true, 16, 16},
+        {"no bytes at all", true, -16, 0},
+    };
+    for (const auto& [label, hole_after, offset, length] : cases) {
+        SCOPED_TRACE(label);
+        auto [region, hole] = mapping_beside_a_hole(hole_after);
+        ASSERT_TRUE(region.valid());
+        ASSERT_TRUE(region.make_read_execute());
+        const std::uintptr_t boundary = hole_after ? hole : region.base();
+
+        protection previous{};
+        EXPECT_FALSE(platform::lift_protection(boundary + static_cast<std::uintptr_t>(offset),
+                                               length, previous));
+        EXPECT_EQ(access_at(region.base()), "r-x");
+        EXPECT_EQ(access_at(region.base() + region.size() - 1), "r-x");
+        EXPECT_EQ(access_at(hole), "unmapped");
+    }
+}
+
+TEST(IsReadableTest, TellsWhetherEveryByteCanBeRead) {
+    fenced_pages pages(3);
+    ASSERT_TRUE(pages.valid());
+    ASSERT_TRUE(set_access(pages.page(0), page_size(), "r-x"));
+    ASSERT_TRUE(set_access(pages.page(1), page_size(), "r--"));
+#if defined(_WIN32)
+    DWORD old = 0;
+    ASSERT_TRUE(::VirtualProtect(reinterpret_cast<LPVOID>(pages.page(2)), page_size(),
+                                 PAGE_READWRITE | PAGE_GUARD, &old));
+#endif
+    auto [region, hole] = mapping_beside_a_hole(true);
+    ASSERT_TRUE(region.valid());
+    const int local = 7;
+    const auto on_stack = reinterpret_cast<std::uintptr_t>(&local);
+    const std::uintptr_t top = std::numeric_limits<std::uintptr_t>::max();
+
+    struct readable_case {
+        const char* label;
+        std::uintptr_t start;
+        std::size_t length;
+        bool readable;
+    };
+    const readable_case cases[] = {
+        {"a mapped region, whole", region.base(), region.size(), true},
+        {"a local variable", on_stack, sizeof local, true},
+        {"code of this test", code_of_this_test(), 16, true},
+        {"pages of different protections side by side", pages.page(0), 2 * page_size(), true},
+        {"no bytes at an unmapped address", hole, 0, true},
+        {"an unmapped page", hole, 1, false},
+        {"an inaccessible page", pages.fence_before(), 1, false},
+        {"a range running off a mapping into unmapped memory", hole - 4, 8, false},
+        {"a range running into an inaccessible page", pages.page(3) - 1, 2, false},
+        {"a range wrapping past the end of the address space", top - 7, 16, false},
+        {"a readable start with a length that wraps", on_stack, top, false},
+#if defined(_WIN32)
+        {"a guard page", pages.page(2), 1, false},
+#endif
+    };
+    for (const auto& [label, start, length, readable] : cases) {
+        SCOPED_TRACE(label);
+        EXPECT_EQ(platform::is_readable(start, length), readable);
+    }
+}
+
+TEST(MainImageBaseTest, IsWhereThisTestProgramStarts) {
+    const std::uintptr_t base = platform::main_image_base();
+    ASSERT_LT(base, code_of_this_test());
+    EXPECT_LT(code_of_this_test() - base, std::uintptr_t{256} << 20);
+    ASSERT_TRUE(platform::is_readable(base, 4));
+#if defined(_WIN32)
+    EXPECT_EQ(base, reinterpret_cast<std::uintptr_t>(::GetModuleHandleA(nullptr)));
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const void*>(base), "MZ", 2), 0);
+#else
+    char path[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", path, sizeof path - 1), 0);
+    std::uint64_t first_of_this_program = 0;
+    for (const listed_mapping& mapping : listed_mappings()) {
+        if (mapping.path == path) {
+            first_of_this_program = mapping.start;
+            break;
+        }
+    }
+    EXPECT_EQ(base, first_of_this_program / page_size() * page_size());
+    const char elf_magic[] = {0x7F, 'E', 'L', 'F'};
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const void*>(base), elf_magic, sizeof elf_magic), 0);
+#endif
+}
+
+TEST(MappedRegionTest, MapsAtExactlyTheAddressAskedFor) {
+    const std::size_t unit = mapping_unit();
+    const std::uintptr_t free = unmapped_address(3 * unit);
+    ASSERT_NE(free, 0u);
+    // Not where the search for free space first landed.
+    const std::uintptr_t asked = free + unit;
+
+    mapped_region region(asked, unit + 1);
+    ASSERT_TRUE(region.valid());
+    EXPECT_EQ(region.base(), asked);
+    EXPECT_EQ(region.bytes(), reinterpret_cast<std::uint8_t*>(asked));
+    EXPECT_EQ(region.size(), 2 * unit);
+    region.bytes()[0] = 1;
+    region.bytes()[region.size() - 1] = 2;
+    EXPECT_EQ(region.bytes()[0] + region.bytes()[region.size() - 1], 3);
+    EXPECT_EQ(access_at(free), "unmapped");
+}
+
+TEST(MappedRegionTest, IsNotValidWhereTheAddressCannotBeHad) {
+    const std::size_t unit = mapping_unit();
+    const std::uintptr_t free = unmapped_address(2 * unit);
+    ASSERT_NE(free, 0u);
+    mapped_region taken(free + unit, unit);
+    ASSERT_TRUE(taken.valid());
+    taken.bytes()[0] = 0x5A;
+
+    struct refused {
+        const char* label;
+        std::uintptr_t address;
+        std::size_t size;
+    };
+    const refused cases[] = {
+        {"taken", free + unit, 1},
+        {"partly taken", free, 2 * unit},
+        {"not aligned", free + 1, 1},
+    };
+    for (const auto& [label, address, size] : cases) {
+        SCOPED_TRACE(label);
+        const mapped_region region(address, size);
+        EXPECT_FALSE(region.valid());
+        EXPECT_EQ(taken.bytes()[0], 0x5A);
+        EXPECT_EQ(access_at(free), "unmapped");
+    }
+}
+
+TEST(MappedRegionTest, MemoryGoesWithTheLastOwner) {
+    mapped_region first = somewhere(1);
+    ASSERT_TRUE(first.valid());
+    const std::uintptr_t address = first.base();
+    {
+        mapped_region second = std::move(first);
+        EXPECT_FALSE(first.valid());
+        EXPECT_EQ(second.base(), address);
+
+        mapped_region third = somewhere(1);
+        ASSERT_TRUE(third.valid());
+        const std::uintptr_t replaced = third.base();
+        third = std::move(second);
+        EXPECT_EQ(access_at(replaced), "unmapped");
+        EXPECT_EQ(third.base(), address);
+        EXPECT_TRUE(platform::is_readable(address, 1));
+    }
+    EXPECT_EQ(access_at(address), "unmapped");
+}
+
+TEST(MappedRegionTest, NearLiesWithinReachOfTheAnchor) {
+    struct near_case {
+        const char* label;
+        std::size_t size;
+        std::uintptr_t reach;
+    };
+    const near_case cases[] = {
+        {"a page within a 32-bit displacement", 1, 0x7FFF0000},
+        {"a page within 16 MiB", 1, std::uintptr_t{16} << 20},
+        {"8 MiB within 32 MiB", std::size_t{8} << 20, std::uintptr_t{32} << 20},
+    };
+    const std::uintptr_t anchor = code_of_this_test();
+    const auto distance = [anchor](std::uintptr_t address) {
+        return address < anchor ? anchor - address : address - anchor;
+    };
+    for (const auto& [label, size, reach] : cases) {
+        SCOPED_TRACE(label);
+        const mapped_region region = mapped_region::near(anchor, size, reach);
+        ASSERT_TRUE(region.valid());
+        EXPECT_GE(region.size(), size);
+        EXPECT_LE(distance(region.base()), reach);
+        EXPECT_LE(distance(region.base() + region.size() - 1), reach);
+        EXPECT_TRUE(platform::is_readable(region.base(), region.size()));
+    }
+}
+
+TEST(MappedRegionTest, NearIsNotValidWhenNothingFitsInReach) {
+    EXPECT_FALSE(mapped_region::near(code_of_this_test(), 1, 0).valid());
+    EXPECT_FALSE(mapped_region::near(code_of_this_test(), 1, 100).valid());
+}
+
+TEST(MappedRegionTest, MakeReadExecuteTakesAwayWriteAccessFromEveryPage) {
+    mapped_region region = somewhere(2 * page_size());
+    ASSERT_TRUE(region.valid());
+    write_returning(region.base(), 42);
+    ASSERT_TRUE(region.make_read_execute());
+    EXPECT_EQ(access_at(region.base()), "r-x");
+    EXPECT_EQ(access_at(region.base() + region.size() - 1), "r-x");
+    EXPECT_EQ(run(region.base()), 42);
+}
+
+}  // namespace

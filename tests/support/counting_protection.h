@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A stand-in for the platform's protection changes, linked into tests in place of the real
+// one: it changes nothing (the tests' memory is writable already), records every call, and can
+// be told to refuse lifting.
+struct protection_call {
+    bool lift;  // false: a restore
+    std::uintptr_t start;
+    std::size_t length;
+
+    friend bool operator==(const protection_call&, const protection_call&) = default;
+};
+
+class protection_record {
+public:
+    static void clear();
+    static std::vector<protection_call> calls();
+    static void refuse_lifts(bool refuse);
+};
