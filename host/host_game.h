@@ -32,8 +32,9 @@ inline void* QueryPlayerVehicle(std::int32_t player, std::int32_t flag) {
 }
 
 // The length of the vector at `vector` (a member function of the host's vector type).
-inline float VectorMagnitude(const void* vector) {
-    return platform::call_member<float>(HostAddress(VectorMagnitudeAddress), vector);
+inline platform::float_result VectorMagnitude(const void* vector) {
+    return platform::call_member<platform::float_result>(HostAddress(VectorMagnitudeAddress),
+                                                         vector);
 }
 
 // Makes the camera shake with `strength`.

@@ -14,6 +14,14 @@
 
 namespace platform {
 
+// How a routine's floating-point result arrives: on 32-bit x86 in the x87 register, read at its
+// full width so that nothing is rounded before the caller rounds it; on x86_64 as a float.
+#if defined(__i386__)
+using float_result = long double;
+#else
+using float_result = float;
+#endif
+
 // Calls the routine at `address` as a member function of `object`'s class with no further
 // arguments: on 32-bit x86 the object pointer travels in ECX (thiscall).
 template <typename R, typename Object>

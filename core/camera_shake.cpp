@@ -1,0 +1,47 @@
+#include "core/camera_shake.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "core/round_to_float.h"
+#include "core/settings.h"
+#include "host/host_game.h"
+#include "host/host_references.h"
+
+namespace {
+
+// Vehicle kinds that never shake the camera.
+bool KindShakes(std::int32_t kind) {
+    return kind != 3 && kind != 4 && kind != 5 && kind != 6 && kind != 10;
+}
+
+std::int32_t KindOf(const void* vehicle) {
+    std::int32_t kind;
+    std::memcpy(&kind, static_cast<const char*>(vehicle) + VehicleKindOffset, sizeof kind);
+    return kind;
+}
+
+const void* VelocityOf(const void* vehicle) {
+    return static_cast<const char*>(vehicle) + VehicleVelocityOffset;
+}
+
+}  // namespace
+
+void ShakeCameraBySpeed() {
+    const void* const vehicle = QueryPlayerVehicle(-1, 1);
+    if (vehicle == nullptr || !KindShakes(KindOf(vehicle))) {
+        return;
+    }
+    const float speed = RoundToFloat(VectorMagnitude(VelocityOf(vehicle)));
+    // Written so that a NaN on either side stops here.
+    if (!(speed > RequiredSpeed)) {
+        return;
+    }
+    // The strength follows a second query, whose vehicle's kind is not looked at.
+    const void* const current = QueryPlayerVehicle(-1, 0);
+    if (current == nullptr) {
+        return;
+    }
+    const float strength = RoundToFloat(VectorMagnitude(VelocityOf(current)) * ShakeIntensity);
+    ApplyCameraJolt(HostCameraPtr, strength);
+}

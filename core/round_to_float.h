@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
+// Rounds `value` once to a float as IEEE arithmetic does, giving an infinity of its sign for
+// anything from FLT_MAX plus half its last place on: a plain conversion of such a value is
+// undefined in C++.
+template <typename Real>
+float RoundToFloat(Real value) {
+    if constexpr (std::is_same_v<Real, float>) {
+        return value;
+    } else {
+        constexpr Real firstBeyondFloat = 0x1.ffffffp+127;
+        if (std::isfinite(value) && std::fabs(value) >= firstBeyondFloat) {
+            const float infinity = std::numeric_limits<float>::infinity();
+            return value < 0 ? -infinity : infinity;
+        }
+        return static_cast<float>(value);
+    }
+}

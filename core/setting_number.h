@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+// The number at the start of a setting's text, as C's atof reads it in the "C" locale, whatever
+// locale the host has set and on every platform alike: leading whitespace, a sign, then a
+// decimal number with optional exponent, a hexadecimal one ("0x1.8p1"), "inf", "infinity" or
+// "nan" (any case). Text after the number is ignored; text without one gives 0. A number
+// beyond the float range becomes an infinity of its sign.
+float SettingNumber(const std::string& text);

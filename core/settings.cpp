@@ -1,0 +1,4 @@
+#include "core/settings.h"
+
+float ShakeIntensity = 0.0f;
+float RequiredSpeed = 0.0f;

@@ -1,0 +1,59 @@
+#include "support/host_world.h"
+
+#include <cstring>
+
+#include "platform/calling_convention.h"
+
+namespace {
+
+// The speed a vector stands for is kept in its first component; the host's own arithmetic is
+// of no interest here.
+#pragma GCC diagnostic push
+// GCC warns that thiscall belongs on member functions, yet honours it on free ones.
+#pragma GCC diagnostic ignored "-Wattributes"
+float VELMORANT_THISCALL vector_magnitude(const void* vector) {
+    float length;
+    std::memcpy(&length, vector, sizeof length);
+    return length;
+}
+#pragma GCC diagnostic pop
+
+void* VELMORANT_CDECL query_player_vehicle(std::int32_t player, std::int32_t flag) {
+    world().query_flags.push_back(flag);
+    if (player != -1) {
+        return nullptr;
+    }
+    return const_cast<test_vehicle*>(flag == 1 ? world().first : world().second);
+}
+
+void VELMORANT_CDECL apply_camera_jolt(void* camera, float strength) {
+    world().jolts.push_back({camera, strength});
+}
+
+std::vector<std::uint8_t> jump_to(std::uintptr_t from, const void* routine) {
+    const auto target = reinterpret_cast<std::uintptr_t>(routine);
+    const auto call = call_bytes(from, target);
+    return {0xE9, call[1], call[2], call[3], call[4]};
+}
+
+}  // namespace
+
+test_vehicle::test_vehicle(std::int32_t kind, float speed) {
+    std::memcpy(bytes.data() + 0x594, &kind, sizeof kind);
+    std::memcpy(bytes.data() + 0x44, &speed, sizeof speed);
+}
+
+host_world& world() {
+    static host_world instance;
+    return instance;
+}
+
+void lay_host_routines(test_image& image) {
+    world() = {};
+    image.write(0x0056E0D0, jump_to(image.at(0x0056E0D0),
+                                    reinterpret_cast<const void*>(&query_player_vehicle)));
+    image.write(0x004082C0,
+                jump_to(image.at(0x004082C0), reinterpret_cast<const void*>(&vector_magnitude)));
+    image.write(0x0050A970,
+                jump_to(image.at(0x0050A970), reinterpret_cast<const void*>(&apply_camera_jolt)));
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "support/test_image.h"
+
+// Stand-ins for the host game's routines, reached from the test image's routine addresses by
+// jumps, so that the library calls them exactly as it calls the host's own.
+struct test_vehicle {
+    // Laid out as the host's vehicle: the kind code at 0x594, the velocity vector at 0x44.
+    alignas(4) std::array<std::uint8_t, 0x598> bytes{};
+
+    test_vehicle(std::int32_t kind, float speed);
+};
+
+struct camera_jolt {
+    void* camera;
+    float strength;
+};
+
+struct host_world {
+    // What QueryPlayerVehicle answers with flag 1 and with flag 0.
+    const test_vehicle* first = nullptr;
+    const test_vehicle* second = nullptr;
+    std::vector<std::int32_t> query_flags;
+    std::vector<camera_jolt> jolts;
+};
+
+// The world the stand-ins serve; reset by lay_host_routines.
+host_world& world();
+
+// Writes jumps to the stand-ins at the routines' places in `image`, and resets the world.
+void lay_host_routines(test_image& image);
