@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/settings.h"
+#include "sample_ini.h"
 
 namespace {
 
@@ -70,6 +71,13 @@ TEST_F(SettingsLoaderTest, EveryLoadOverwritesBothSettingsFromSectionMain) {
         EXPECT_EQ(ShakeIntensity, c.intensity);
         EXPECT_EQ(RequiredSpeed, c.required);
     }
+}
+
+TEST_F(SettingsLoaderTest, TheSampleFileForPlayersGivesItsTwoSettings) {
+    writeIni(sampleIni);
+    LoadSettings();
+    EXPECT_EQ(ShakeIntensity, 0.05f);
+    EXPECT_EQ(RequiredSpeed, 0.5f);
 }
 
 TEST_F(SettingsLoaderTest, AMissingFileGivesZeroForBoth) {
