@@ -1,0 +1,26 @@
+# Runs the substitute host on one scenario in a fresh folder and compares what it printed with
+# the expected output. Called by CTest:
+#   cmake -DHOST=... -DLIBRARY=... -DSCENARIO=... -DEXPECTED=... -DWORKDIR=... [-DEMULATOR=...]
+#         -P run_scenario.cmake
+# The library and the scenario are copied into the folder and named relative to it, which
+# every loader (and Wine) resolves alike.
+file(REMOVE_RECURSE "${WORKDIR}")
+file(MAKE_DIRECTORY "${WORKDIR}")
+file(COPY "${LIBRARY}" "${SCENARIO}" DESTINATION "${WORKDIR}")
+get_filename_component(library_name "${LIBRARY}" NAME)
+get_filename_component(scenario_name "${SCENARIO}" NAME)
+
+execute_process(
+  COMMAND ${EMULATOR} "${HOST}" "./${library_name}" "${scenario_name}"
+  WORKING_DIRECTORY "${WORKDIR}"
+  OUTPUT_VARIABLE printed
+  ERROR_VARIABLE errors
+  RESULT_VARIABLE result)
+string(REPLACE "\r" "" printed "${printed}")
+file(WRITE "${WORKDIR}/printed.txt" "${printed}")
+file(READ "${EXPECTED}" expected)
+
+if(NOT result EQUAL 0 OR NOT printed STREQUAL expected)
+  message(FATAL_ERROR "substitute host exited with ${result}; ${errors}\n"
+    "printed (${WORKDIR}/printed.txt):\n${printed}\nexpected (${EXPECTED}):\n${expected}")
+endif()

@@ -1,0 +1,161 @@
+#include "game.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "host_span.h"
+#include "platform/calling_convention.h"
+
+namespace {
+
+struct Signature {
+    std::uint32_t address;
+    std::uint32_t word;
+    std::uint32_t build;
+};
+
+// The code words by which each build of the game is told apart.
+constexpr Signature signatures[] = {
+    {0x00401000, 0x53EC8B55, 1001}, {0x00401000, 0x16197BE9, 1002}, {0x008245BC, 0x000094BF, 1011},
+    {0x008252FC, 0x000094BF, 1101}, {0x0082533C, 0x000094BF, 1111}, {0x00858D51, 0x3539F633, 3200},
+    {0x00858C61, 0x3539F633, 3210},
+};
+
+constexpr std::uint32_t QueryPlayerVehicleAddress = 0x0056E0D0;
+constexpr std::uint32_t VectorMagnitudeAddress = 0x004082C0;
+constexpr std::uint32_t ApplyCameraJoltAddress = 0x0050A970;
+
+constexpr std::size_t VehicleKindOffset = 0x594;
+constexpr std::size_t VehicleVelocityOffset = 0x44;
+
+// The player's vehicles as game objects, and what the game's routines have been asked.
+struct World {
+    alignas(16) std::uint8_t vehicles[2][0x600];
+    bool present[2] = {false, false};
+    std::vector<Jolt> jolts;
+} world;
+
+void* VELMORANT_CDECL QueryPlayerVehicle(std::int32_t player, std::int32_t flag) {
+    const int which = flag == 1 ? 0 : 1;
+    return player == -1 && world.present[which] ? world.vehicles[which] : nullptr;
+}
+
+#pragma GCC diagnostic push
+// GCC warns that thiscall belongs on member functions, yet honours it on free ones.
+#pragma GCC diagnostic ignored "-Wattributes"
+float VELMORANT_THISCALL VectorMagnitude(const float* vector) {
+    const double x = vector[0], y = vector[1], z = vector[2];
+    return static_cast<float>(std::sqrt(x * x + y * y + z * z));
+}
+#pragma GCC diagnostic pop
+
+void VELMORANT_CDECL ApplyCameraJolt(const void* camera, float strength) {
+    world.jolts.push_back({camera, strength});
+}
+
+void* VELMORANT_CDECL TickRoutine() {
+    return reinterpret_cast<void*>(std::uintptr_t{0x71C4C0DE});
+}
+void* VELMORANT_CDECL InitRoutine() {
+    return reinterpret_cast<void*>(std::uintptr_t{0x1A17C0DE});
+}
+
+void Write(std::uint32_t address, const void* bytes, std::size_t count) {
+    std::memcpy(HostPlace(address), bytes, count);
+}
+
+std::array<std::uint8_t, 5> Branch(std::uint8_t opcode, std::uint32_t from, const void* to) {
+    const auto target = reinterpret_cast<std::uintptr_t>(to);
+    const auto displacement =
+        static_cast<std::uint32_t>(target - reinterpret_cast<std::uintptr_t>(HostPlace(from)) - 5);
+    std::array<std::uint8_t, 5> bytes{opcode};
+    std::memcpy(bytes.data() + 1, &displacement, 4);
+    return bytes;
+}
+
+// The routines the plug-in calls lie in the game's image; here each is a jump to this
+// program's own code.
+void LayRoutine(std::uint32_t address, const void* code) {
+    Write(address, Branch(0xE9, address, code).data(), 5);
+}
+
+const void* RoutineOfSite(std::uint32_t site) {
+    return site == TickSiteAddress ? reinterpret_cast<const void*>(&TickRoutine)
+                                   : reinterpret_cast<const void*>(&InitRoutine);
+}
+
+// Around a site's call the game keeps the stack as its callees expect it: aligned, and on
+// 64-bit Windows with the callee's home area reserved.
+#if defined(__x86_64__)
+constexpr std::uint8_t enter[] = {0x48, 0x83, 0xEC, 0x28};
+constexpr std::uint8_t leave[] = {0x48, 0x83, 0xC4, 0x28, 0xC3};
+#else
+constexpr std::uint8_t enter[] = {0x83, 0xEC, 0x0C};
+constexpr std::uint8_t leave[] = {0x83, 0xC4, 0x0C, 0xC3};
+#endif
+
+void LaySite(std::uint32_t site) {
+    Write(site - sizeof enter, enter, sizeof enter);
+    const auto call = GameSiteBytes(site);
+    Write(site, call.data(), call.size());
+    Write(site + 5, leave, sizeof leave);
+}
+
+}  // namespace
+
+void PresentBuild(std::uint32_t build) {
+    std::memset(HostPlace(HostSpanBegin), 0xCC, HostSpanEnd - HostSpanBegin);
+    for (const Signature& signature : signatures) {
+        if (signature.build == build) {
+            Write(signature.address, &signature.word, 4);
+        }
+    }
+    LayRoutine(QueryPlayerVehicleAddress, reinterpret_cast<const void*>(&QueryPlayerVehicle));
+    LayRoutine(VectorMagnitudeAddress, reinterpret_cast<const void*>(&VectorMagnitude));
+    LayRoutine(ApplyCameraJoltAddress, reinterpret_cast<const void*>(&ApplyCameraJolt));
+    std::memset(HostPlace(CameraAddress), 0, 0x100);
+    LaySite(TickSiteAddress);
+    LaySite(InitSiteAddress);
+}
+
+void SetVehicles(std::optional<Vehicle> first, std::optional<Vehicle> second) {
+    const std::optional<Vehicle> both[] = {first, second};
+    for (int i = 0; i < 2; ++i) {
+        world.present[i] = both[i].has_value();
+        std::memset(world.vehicles[i], 0, sizeof world.vehicles[i]);
+        if (both[i]) {
+            const float velocity[3] = {both[i]->speed, 0.0f, 0.0f};
+            std::memcpy(world.vehicles[i] + VehicleKindOffset, &both[i]->kind, 4);
+            std::memcpy(world.vehicles[i] + VehicleVelocityOffset, velocity, sizeof velocity);
+        }
+    }
+}
+
+void* PassSite(std::uint32_t site) {
+    using Code = void* (*)();
+    return reinterpret_cast<Code>(HostPlace(site) - sizeof enter)();
+}
+
+void* SiteResult(std::uint32_t site) {
+    return site == TickSiteAddress ? TickRoutine() : InitRoutine();
+}
+
+std::vector<Jolt> TakeJolts() {
+    std::vector<Jolt> jolts;
+    jolts.swap(world.jolts);
+    return jolts;
+}
+
+SiteBytes SiteBytesNow(std::uint32_t site) {
+    SiteBytes bytes;
+    std::memcpy(bytes.data(), HostPlace(site), bytes.size());
+    return bytes;
+}
+
+SiteBytes GameSiteBytes(std::uint32_t site) {
+    return Branch(0xE8, site, RoutineOfSite(site));
+}
+
+std::vector<std::uint8_t> ImageSnapshot() {
+    return {HostPlace(HostSpanBegin), HostPlace(HostSpanEnd)};
+}

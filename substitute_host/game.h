@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// The stand-in game: its image at the host's preferred base with the signature word of a
+// chosen build, the routines the plug-in calls, the camera object, the player's vehicles, and
+// the two call sites the plug-in hooks, each a 5-byte call of a game routine.
+
+constexpr std::uint32_t TickSiteAddress = 0x0053C077;
+constexpr std::uint32_t InitSiteAddress = 0x00748CFB;
+constexpr std::uint32_t CameraAddress = 0x00B6F028;
+
+struct Vehicle {
+    std::int32_t kind;
+    float speed;
+};
+
+struct Jolt {
+    const void* camera;
+    float strength;
+};
+
+using SiteBytes = std::array<std::uint8_t, 5>;
+
+// Lays out the image as `build` has it: its signature word (none for 0) and the game's code.
+void PresentBuild(std::uint32_t build);
+
+// The vehicles QueryPlayerVehicle answers with flag 1 and with flag 0 from now on.
+void SetVehicles(std::optional<Vehicle> first, std::optional<Vehicle> second);
+
+// Executes the site's call instruction as the game's own code does and returns its result.
+void* PassSite(std::uint32_t site);
+// What the routine called at the site returns in the game: the site's result must be this.
+void* SiteResult(std::uint32_t site);
+
+// The camera shakes asked for since the last call.
+std::vector<Jolt> TakeJolts();
+
+SiteBytes SiteBytesNow(std::uint32_t site);
+// The site's own call instruction, as the game has it.
+SiteBytes GameSiteBytes(std::uint32_t site);
+std::vector<std::uint8_t> ImageSnapshot();

@@ -1,0 +1,20 @@
+#if !defined(_WIN32)
+
+#include <dlfcn.h>
+
+#include "plugin_library.h"
+
+PluginLibrary::PluginLibrary(const std::string& path)
+    : handle(::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+    if (handle == nullptr) {
+        failure = ::dlerror();
+    }
+}
+
+PluginLibrary::~PluginLibrary() {
+    if (handle != nullptr) {
+        ::dlclose(handle);
+    }
+}
+
+#endif

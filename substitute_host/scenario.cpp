@@ -1,0 +1,252 @@
+#include "scenario.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <istream>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <utility>
+
+#include "host_span.h"
+
+namespace {
+
+constexpr std::uint32_t boundBuilds[] = {1001, 1002};
+constexpr std::uint32_t knownBuilds[] = {1001, 1002, 1011, 1101, 1111, 3200, 3210};
+
+bool IsBound(std::uint32_t build) {
+    return build == boundBuilds[0] || build == boundBuilds[1];
+}
+
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream stream(line);
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+// A strength exactly, in hexadecimal, next to its shortest decimal form; the same text on
+// every platform.
+std::string Exactly(float value) {
+    char decimal[64], hex[64];
+    if (!std::isfinite(value)) {
+        return std::string(decimal, std::to_chars(decimal, decimal + sizeof decimal, value).ptr);
+    }
+    const auto decimalEnd = std::to_chars(decimal, decimal + sizeof decimal, value).ptr;
+    const auto hexEnd = std::to_chars(hex, hex + sizeof hex, value, std::chars_format::hex).ptr;
+    return std::string(decimal, decimalEnd) + " (0x" + std::string(hex, hexEnd) + ")";
+}
+
+// "\n", "\r", "\t", "\\" and "\xHH" in a scenario's file text.
+std::string Unescape(const std::string& text) {
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            bytes.push_back(text[i]);
+            continue;
+        }
+        const char kind = text[++i];
+        if (kind == 'n') {
+            bytes.push_back('\n');
+        } else if (kind == 'r') {
+            bytes.push_back('\r');
+        } else if (kind == 't') {
+            bytes.push_back('\t');
+        } else if (kind == 'x' && i + 2 < text.size()) {
+            bytes.push_back(static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
+            i += 2;
+        } else {
+            bytes.push_back(kind);
+        }
+    }
+    return bytes;
+}
+
+std::string Describe(const std::vector<Jolt>& jolts) {
+    if (jolts.empty()) {
+        return "no shake";
+    }
+    std::string seen;
+    for (const Jolt& jolt : jolts) {
+        seen += (seen.empty() ? "shake " : ", shake ") + Exactly(jolt.strength);
+    }
+    return seen;
+}
+
+std::string SiteState(std::uint32_t site) {
+    return SiteBytesNow(site) == GameSiteBytes(site) ? "game's call" : "redirected";
+}
+
+std::optional<Vehicle> ParseVehicle(const std::vector<std::string>& words, std::size_t& at) {
+    if (at < words.size() && words[at] == "none") {
+        ++at;
+        return std::nullopt;
+    }
+    if (at + 1 >= words.size()) {
+        throw std::invalid_argument("a vehicle is a kind and a speed, or none");
+    }
+    const Vehicle vehicle{std::stoi(words[at]), std::stof(words[at + 1])};
+    at += 2;
+    return vehicle;
+}
+
+}  // namespace
+
+ScenarioRunner::ScenarioRunner(std::string libraryPath, std::ostream& out)
+    : libraryPath(std::move(libraryPath)), out(out) {}
+
+bool ScenarioRunner::run(std::istream& scenario) {
+    for (std::string line; std::getline(scenario, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (Words(line).empty() || line.front() == '#') {
+            continue;
+        }
+        std::string seen;
+        try {
+            seen = event(line);
+        } catch (const std::exception& error) {
+            seen = std::string("not understood: ") + error.what();
+            allHeld = false;
+        }
+        out << line << " | " << seen << '\n';
+    }
+    if (plugin) {
+        out << "(end) | " << unload() << '\n';
+    }
+    return allHeld;
+}
+
+std::string ScenarioRunner::event(const std::string& line) {
+    const auto words = Words(line);
+    const std::string& verb = words[0];
+    if (verb == "build" && words.size() == 2) {
+        return presentBuild(words[1]);
+    }
+    if (verb == "ini") {
+        const auto text = line.find_first_not_of(" \t", line.find("ini") + 3);
+        return writeIni(text == std::string::npos ? "" : Unescape(line.substr(text)));
+    }
+    if (verb == "ini-delete") {
+        return deleteIni();
+    }
+    if (!presented) {
+        throw std::invalid_argument("no build presented yet");
+    }
+    if (verb == "load") {
+        return load();
+    }
+    if (verb == "init") {
+        const auto jolts = pass(InitSiteAddress);
+        return jolts.empty() ? "passed" : "passed; " + Describe(jolts);
+    }
+    if (verb == "tick") {
+        return tick(words);
+    }
+    if (verb == "unload") {
+        return unload();
+    }
+    throw std::invalid_argument("unknown event");
+}
+
+std::string ScenarioRunner::presentBuild(const std::string& argument) {
+    if (plugin) {
+        throw std::invalid_argument("the plug-in is loaded");
+    }
+    build = argument == "none" ? 0 : static_cast<std::uint32_t>(std::stoul(argument));
+    bool known = build == 0;
+    for (const auto id : knownBuilds) {
+        known = known || id == build;
+    }
+    if (!known) {
+        throw std::invalid_argument("no such build");
+    }
+    PresentBuild(build);
+    presented = true;
+    return build == 0 ? "no build's signature" : "signature of build " + argument;
+}
+
+std::string ScenarioRunner::writeIni(const std::string& text) {
+    std::ofstream("velmorant.ini", std::ios::binary) << text;
+    return "velmorant.ini holds " + std::to_string(text.size()) + " bytes";
+}
+
+std::string ScenarioRunner::deleteIni() {
+    return std::remove("velmorant.ini") == 0 ? "velmorant.ini deleted" : "no velmorant.ini";
+}
+
+std::string ScenarioRunner::load() {
+    if (plugin) {
+        throw std::invalid_argument("already loaded");
+    }
+    check(SiteBytesNow(TickSiteAddress) == GameSiteBytes(TickSiteAddress) &&
+              SiteBytesNow(InitSiteAddress) == GameSiteBytes(InitSiteAddress),
+          "the sites hold the game's calls before load");
+    imageBeforeLoad = ImageSnapshot();
+    plugin = std::make_unique<PluginLibrary>(libraryPath);
+    if (!plugin->loaded()) {
+        const std::string error = plugin->error();
+        plugin.reset();
+        check(false, "the plug-in loads: " + error);
+        return "not loaded";
+    }
+    if (IsBound(build)) {
+        check(
+            SiteBytesNow(TickSiteAddress)[0] == 0xE8 && SiteState(TickSiteAddress) == "redirected",
+            "the tick site calls the plug-in");
+        check(
+            SiteBytesNow(InitSiteAddress)[0] == 0xE8 && SiteState(InitSiteAddress) == "redirected",
+            "the init site calls the plug-in");
+    } else {
+        check(ImageSnapshot() == imageBeforeLoad, "a build the plug-in does not know is untouched");
+    }
+    return "loaded; tick site: " + SiteState(TickSiteAddress) +
+           ", init site: " + SiteState(InitSiteAddress);
+}
+
+std::vector<Jolt> ScenarioRunner::pass(std::uint32_t site) {
+    void* const result = PassSite(site);
+    check(result == SiteResult(site), "the call's result reaches the game unchanged");
+    auto jolts = TakeJolts();
+    for (const Jolt& jolt : jolts) {
+        check(jolt.camera == HostPlace(CameraAddress), "the shake is asked of the game's camera");
+    }
+    return jolts;
+}
+
+std::string ScenarioRunner::tick(const std::vector<std::string>& words) {
+    std::size_t at = 1;
+    const auto first = ParseVehicle(words, at);
+    const auto second = at < words.size() ? ParseVehicle(words, at) : first;
+    if (at != words.size()) {
+        throw std::invalid_argument("tick takes one or two vehicles");
+    }
+    SetVehicles(first, second);
+    const auto jolts = pass(TickSiteAddress);
+    tickRecords.push_back(
+        {first, jolts.empty() ? std::nullopt : std::optional<float>(jolts.front().strength)});
+    return Describe(jolts);
+}
+
+std::string ScenarioRunner::unload() {
+    if (!plugin) {
+        throw std::invalid_argument("not loaded");
+    }
+    plugin.reset();
+    check(ImageSnapshot() == imageBeforeLoad, "unload leaves the image as it was before load");
+    return "unloaded; tick site: " + SiteState(TickSiteAddress) +
+           ", init site: " + SiteState(InitSiteAddress);
+}
+
+void ScenarioRunner::check(bool holds, const std::string& what) {
+    if (!holds) {
+        out << "CHECK FAILED: " << what << '\n';
+        allHeld = false;
+    }
+}

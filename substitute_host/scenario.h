@@ -1,0 +1,46 @@
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game.h"
+#include "plugin_library.h"
+
+// What one tick looked like, for the demo's table and chart.
+struct TickRecord {
+    std::optional<Vehicle> vehicle;  // the first query's
+    std::optional<float> strength;   // the shake asked for, if any
+};
+
+// Runs a scenario: one host event per line, reported on `out` one line each. Returns whether
+// every host-side check held.
+class ScenarioRunner {
+public:
+    ScenarioRunner(std::string libraryPath, std::ostream& out);
+
+    bool run(std::istream& scenario);
+    const std::vector<TickRecord>& ticks() const { return tickRecords; }
+
+private:
+    std::string event(const std::string& line);
+    std::string presentBuild(const std::string& argument);
+    std::string writeIni(const std::string& text);
+    std::string deleteIni();
+    std::string load();
+    std::vector<Jolt> pass(std::uint32_t site);
+    std::string tick(const std::vector<std::string>& words);
+    std::string unload();
+    void check(bool holds, const std::string& what);
+
+    std::string libraryPath;
+    std::ostream& out;
+    std::uint32_t build = 0;
+    bool presented = false;
+    std::unique_ptr<PluginLibrary> plugin;
+    std::vector<std::uint8_t> imageBeforeLoad;
+    std::vector<TickRecord> tickRecords;
+    bool allHeld = true;
+};
