@@ -4,11 +4,13 @@
 //   substitute_host [--table] [--chart FILE] LIBRARY SCENARIO
 //
 // Prints one line per scenario event (see README.md in this folder) and exits non-zero when a
-// check of the host's own failed. --table adds a per-tick table, --chart writes an SVG chart.
+// check of the host's own failed. --table prints a per-tick table instead of the event lines;
+// --chart writes an SVG chart of speed and shake strength.
 #include <cstdio>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@
 namespace {
 
 void PrintTable(const std::vector<TickRecord>& ticks) {
-    std::cout << "\n tick  kind     speed     shake\n";
+    std::cout << " tick  kind     speed     shake\n";
     for (std::size_t i = 0; i < ticks.size(); ++i) {
         const TickRecord& tick = ticks[i];
         std::cout << std::setw(5) << i + 1 << "  ";
@@ -72,9 +74,12 @@ int main(int argc, char** argv) {
         std::cerr << "cannot read " << positional[1] << '\n';
         return 2;
     }
-    ScenarioRunner runner(positional[0], std::cout);
+    // With a table, the event lines are shown only when a check failed.
+    std::ostringstream events;
+    ScenarioRunner runner(positional[0], table ? events : std::cout);
     const bool held = runner.run(scenario);
     if (table) {
+        std::cout << (held ? "" : events.str());
         PrintTable(runner.ticks());
     }
     if (!chart.empty()) {
