@@ -10,8 +10,11 @@ file(COPY "${LIBRARY}" "${SCENARIO}" DESTINATION "${WORKDIR}")
 get_filename_component(library_name "${LIBRARY}" NAME)
 get_filename_component(scenario_name "${SCENARIO}" NAME)
 
+# glibc's per-thread cache holds freed blocks that its statistics count as in use; without it
+# the host's heap measure (scenario "soak") counts live allocations exactly.
 execute_process(
-  COMMAND ${EMULATOR} "${HOST}" "./${library_name}" "${scenario_name}"
+  COMMAND "${CMAKE_COMMAND}" -E env GLIBC_TUNABLES=glibc.malloc.tcache_count=0
+          ${EMULATOR} "${HOST}" "./${library_name}" "${scenario_name}"
   WORKING_DIRECTORY "${WORKDIR}"
   OUTPUT_VARIABLE printed
   ERROR_VARIABLE errors

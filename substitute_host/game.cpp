@@ -146,6 +146,12 @@ std::vector<Jolt> TakeJolts() {
     return jolts;
 }
 
+std::size_t ForgetJolts() {
+    const std::size_t count = world.jolts.size();
+    world.jolts.clear();
+    return count;
+}
+
 SiteBytes SiteBytesNow(std::uint32_t site) {
     SiteBytes bytes;
     std::memcpy(bytes.data(), HostPlace(site), bytes.size());

@@ -38,6 +38,8 @@ void* SiteResult(std::uint32_t site);
 
 // The camera shakes asked for since the last call.
 std::vector<Jolt> TakeJolts();
+// How many camera shakes were asked for since the last call, forgetting them.
+std::size_t ForgetJolts();
 
 SiteBytes SiteBytesNow(std::uint32_t site);
 // The site's own call instruction, as the game has it.

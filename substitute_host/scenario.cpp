@@ -1,5 +1,6 @@
 #include "scenario.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "heap_in_use.h"
 #include "host_span.h"
 
 namespace {
@@ -152,6 +154,9 @@ std::string ScenarioRunner::event(const std::string& line) {
     if (verb == "unload") {
         return unload();
     }
+    if (verb == "soak" && words.size() == 3) {
+        return soak(std::stol(words[1]), std::stol(words[2]));
+    }
     throw std::invalid_argument("unknown event");
 }
 
@@ -232,6 +237,35 @@ std::string ScenarioRunner::tick(const std::vector<std::string>& words) {
     tickRecords.push_back(
         {first, jolts.empty() ? std::nullopt : std::optional<float>(jolts.front().strength)});
     return Describe(jolts);
+}
+
+std::string ScenarioRunner::soak(long ticks, long inits) {
+    if (inits <= 0 || ticks < inits) {
+        throw std::invalid_argument("soak takes more ticks than inits, and at least one init");
+    }
+    SetVehicles(Vehicle{0, 30.0f}, Vehicle{0, 30.0f});
+    const long ticksPerInit = ticks / inits;
+    const long settled = std::min(1000L, ticks);
+    std::size_t heapSettled = 0;
+    long unchanged = 0, shakes = 0;
+    for (long pass = 0; pass < ticks; ++pass) {
+        if (pass % ticksPerInit == 0 && pass / ticksPerInit < inits) {
+            unchanged += PassSite(InitSiteAddress) == SiteResult(InitSiteAddress);
+        }
+        unchanged += PassSite(TickSiteAddress) == SiteResult(TickSiteAddress);
+        shakes += static_cast<long>(ForgetJolts());
+        if (pass + 1 == settled) {
+            heapSettled = HeapInUse();
+        }
+    }
+    const std::size_t heapAtEnd = HeapInUse();
+    check(unchanged == ticks + inits, "every pass returns the game routine's own result");
+    check(heapAtEnd == heapSettled, "the heap in use after the first " + std::to_string(settled) +
+                                        " passes is the heap in use at the end (" +
+                                        std::to_string(heapSettled) + " then " +
+                                        std::to_string(heapAtEnd) + " bytes)");
+    return std::to_string(ticks) + " ticks and " + std::to_string(inits) + " inits, " +
+           std::to_string(shakes) + " shakes";
 }
 
 std::string ScenarioRunner::unload() {
