@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "hooks/events.h"
 #include "hooks/function_hooker.h"
 #include "hooks/scoped_call.h"
 #include "host/host_address.h"
@@ -114,6 +115,7 @@ TEST_F(HostBuildTest, ManyThreadsAskingAtOnceShareOneAnswer) {
     std::vector<std::uint32_t> builds(threads);
     std::vector<std::uintptr_t> bases(threads);
     std::vector<Manager*> managers(threads);
+    std::vector<const void*> events(threads);
     std::vector<std::thread> pool;
     for (int i = 0; i < threads; ++i) {
         pool.emplace_back([&, i] {
@@ -121,6 +123,7 @@ TEST_F(HostBuildTest, ManyThreadsAskingAtOnceShareOneAnswer) {
             builds[i] = HostBuild();
             bases[i] = HostModuleBase();
             managers[i] = Manager::instance().get();
+            events[i] = &plugin::tickEvent();
         });
     }
     for (auto& thread : pool) {
@@ -130,6 +133,7 @@ TEST_F(HostBuildTest, ManyThreadsAskingAtOnceShareOneAnswer) {
         EXPECT_EQ(builds[i], 1001u);
         EXPECT_EQ(bases[i], host_image().base());
         EXPECT_EQ(managers[i], managers[0]);
+        EXPECT_EQ(events[i], events[0]);
     }
     EXPECT_EQ(main_image_base_calls(), 1);
 }
