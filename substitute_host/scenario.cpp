@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -154,6 +155,9 @@ std::string ScenarioRunner::event(const std::string& line) {
     if (verb == "unload") {
         return unload();
     }
+    if (verb == "cycle" && words.size() == 2) {
+        return cycle(std::stol(words[1]));
+    }
     if (verb == "soak" && words.size() == 3) {
         return soak(std::stol(words[1]), std::stol(words[2]));
     }
@@ -237,6 +241,23 @@ std::string ScenarioRunner::tick(const std::vector<std::string>& words) {
     tickRecords.push_back(
         {first, jolts.empty() ? std::nullopt : std::optional<float>(jolts.front().strength)});
     return Describe(jolts);
+}
+
+std::string ScenarioRunner::cycle(long cycles) {
+    if (plugin || cycles <= 0) {
+        throw std::invalid_argument("cycle takes a positive count, with the plug-in unloaded");
+    }
+    const auto before = ImageSnapshot();
+    const auto start = std::chrono::steady_clock::now();
+    for (long i = 0; i < cycles; ++i) {
+        PluginLibrary library(libraryPath);
+        check(library.loaded(), "the library loads");
+    }
+    const std::chrono::duration<double, std::micro> spent =
+        std::chrono::steady_clock::now() - start;
+    check(ImageSnapshot() == before, "loading and unloading leave the image as it was");
+    return std::to_string(cycles) + " loads and unloads, " +
+           std::to_string(spent.count() / static_cast<double>(cycles)) + " us each";
 }
 
 std::string ScenarioRunner::soak(long ticks, long inits) {

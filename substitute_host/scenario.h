@@ -32,6 +32,7 @@ private:
     std::string load();
     std::vector<Jolt> pass(std::uint32_t site);
     std::string tick(const std::vector<std::string>& words);
+    std::string cycle(long cycles);
     std::string soak(long ticks, long inits);
     std::string unload();
     void check(bool holds, const std::string& what);
