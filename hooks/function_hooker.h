@@ -25,10 +25,7 @@ public:
     using next_type = std::function<R()>;
     using callback_type = std::function<R(next_type)>;
 
-    static std::shared_ptr<function_hooker_manager> instance() {
-        static const std::shared_ptr<function_hooker_manager> manager(new function_hooker_manager);
-        return manager;
-    }
+    static std::shared_ptr<function_hooker_manager> instance() { return shared(); }
 
     // Registers `callback` for `hooker`, replacing its earlier callback in place, or appends
     // it. An empty callback is refused, as it could only fail when the host calls the site.
@@ -87,13 +84,14 @@ public:
     // one's runs `previous`. A callback that does not call its next callable suppresses the
     // callee. Nothing may unwind into the host's code, which has no unwind information.
     static R VELMORANT_CDECL call_hooks() noexcept {
-        function_hooker_manager* const manager = instance().get();
+        // The process-wide reference itself: a copy would only be dropped again at once.
+        function_hooker_manager* const manager = shared().get();
         if (manager->hooks.empty()) {
             return manager->previous();
         }
         next_type innermost = [manager] { return manager->previous(); };
         if (std::next(manager->hooks.begin()) == manager->hooks.end()) {
-            return manager->hooks.front().second(innermost);
+            return manager->hooks.front().second(std::move(innermost));
         }
         next_type chain = std::move(innermost);
         for (const auto& entry : manager->hooks) {
@@ -104,6 +102,11 @@ public:
 
 private:
     function_hooker_manager() = default;
+
+    static const std::shared_ptr<function_hooker_manager>& shared() {
+        static const std::shared_ptr<function_hooker_manager> manager(new function_hooker_manager);
+        return manager;
+    }
 
     auto find(const Hooker* hooker) {
         auto entry = hooks.begin();
