@@ -3,4 +3,15 @@
 #include "host/host_address.h"
 #include "host/host_game.h"
 
-void* const HostCameraPtr = reinterpret_cast<void*>(ResolveHostRef(HostCamera));
+void* HostCameraPtr = nullptr;
+
+namespace {
+
+// The host references come first at start-up, ahead of every other object of the library
+// whatever the link order: the first of them identifies the host build.
+struct HostReferences {
+    HostReferences() { HostCameraPtr = reinterpret_cast<void*>(ResolveHostRef(HostCamera)); }
+};
+const HostReferences references __attribute__((init_priority(101)));
+
+}  // namespace
