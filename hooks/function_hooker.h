@@ -53,20 +53,17 @@ public:
     }
 
     bool empty() const { return hooks.empty(); }
-    bool redirected() const { return is_redirected; }
 
-    // Rewrites `site` to call `entry`, unless it is already so. Returns false when the site
-    // cannot be rewritten (see scoped_call), which leaves it as the host had it.
-    bool redirect(std::uintptr_t site, std::uintptr_t entry) {
-        if (!is_redirected) {
-            const std::uintptr_t callee = this->redirect_call(site, entry, true);
-            if (callee == 0) {
-                return false;
-            }
+    // Rewrites `site` to call `entry`, unless it is already so. A site that cannot be
+    // rewritten (see scoped_call) stays as the host had it, and stays unredirected.
+    void redirect(std::uintptr_t site, std::uintptr_t entry) {
+        if (is_redirected) {
+            return;
+        }
+        if (const std::uintptr_t callee = this->redirect_call(site, entry, true); callee != 0) {
             previous = reinterpret_cast<function_type>(callee);
             is_redirected = true;
         }
-        return true;
     }
 
     // Drops every registration and writes the site back; nothing at all when not redirected.
