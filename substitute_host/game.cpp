@@ -3,23 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "game_builds.h"
 #include "host_span.h"
 #include "platform/calling_convention.h"
 
 namespace {
-
-struct Signature {
-    std::uint32_t address;
-    std::uint32_t word;
-    std::uint32_t build;
-};
-
-// The code words by which each build of the game is told apart.
-constexpr Signature signatures[] = {
-    {0x00401000, 0x53EC8B55, 1001}, {0x00401000, 0x16197BE9, 1002}, {0x008245BC, 0x000094BF, 1011},
-    {0x008252FC, 0x000094BF, 1101}, {0x0082533C, 0x000094BF, 1111}, {0x00858D51, 0x3539F633, 3200},
-    {0x00858C61, 0x3539F633, 3210},
-};
 
 constexpr std::uint32_t QueryPlayerVehicleAddress = 0x0056E0D0;
 constexpr std::uint32_t VectorMagnitudeAddress = 0x004082C0;
@@ -105,7 +93,7 @@ void LaySite(std::uint32_t site) {
 
 void PresentBuild(std::uint32_t build) {
     std::memset(HostPlace(HostSpanBegin), 0xCC, HostSpanEnd - HostSpanBegin);
-    for (const Signature& signature : signatures) {
+    for (const GameSignature& signature : gameSignatures) {
         if (signature.build == build) {
             Write(signature.address, &signature.word, 4);
         }

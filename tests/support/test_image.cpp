@@ -2,22 +2,11 @@
 
 #include <cstring>
 
+#include "game_builds.h"
+
 namespace {
 
 constexpr std::uint32_t preferred_base = 0x00400000;
-
-struct signature {
-    std::uint32_t address;
-    std::uint32_t word;
-    std::uint32_t build;
-};
-
-// The host builds' own code words, as their images hold them.
-constexpr signature signatures[] = {
-    {0x00401000, 0x53EC8B55, 1001}, {0x00401000, 0x16197BE9, 1002}, {0x008245BC, 0x000094BF, 1011},
-    {0x008252FC, 0x000094BF, 1101}, {0x0082533C, 0x000094BF, 1111}, {0x00858D51, 0x3539F633, 3200},
-    {0x00858C61, 0x3539F633, 3210},
-};
 
 // Around the site's call, the stack is kept aligned as a callee expects it (and on 64-bit
 // Windows its 32-byte home area is reserved): sub/add of the stack pointer. Constants, so
@@ -67,7 +56,7 @@ std::uintptr_t test_image::at(std::uint32_t address) const {
 }
 
 void test_image::write_signature(std::uint32_t build) {
-    for (const signature& row : signatures) {
+    for (const GameSignature& row : gameSignatures) {
         if (row.build == build) {
             write(row.address, word_vector(row.word));
         }
@@ -75,7 +64,7 @@ void test_image::write_signature(std::uint32_t build) {
 }
 
 void test_image::clear_signatures() {
-    for (const signature& row : signatures) {
+    for (const GameSignature& row : gameSignatures) {
         write(row.address, word_vector(0xCCCCCCCC));
     }
 }
