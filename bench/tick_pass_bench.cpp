@@ -1,20 +1,23 @@
 // One host pass of the tick site, in a test image of build 1001 whose routines are cheap
-// stand-ins: the game's own call alone, a minimal hand-written detour that calls the game's
-// routine and then the tick handler, and the plug-in's hooked path on each of its branches.
+// stand-ins: the game's own call alone, and on each of the handler's four paths a minimal
+// hand-written detour beside the plug-in's hooked call.
 //
-// Run with a case name instead (`tick_pass_bench count CASE PASSES`) it makes PASSES passes of
-// that case inside CountedPasses, for an instruction count under callgrind.
+// Run as `tick_pass_bench count CASE PASSES` it makes PASSES passes of that case inside
+// CountedPasses for an instruction count under callgrind, and prints where the image's host
+// routines lie (as callgrind names them), so that their cost can be told apart from the pass's.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
 
-#include "core/camera_shake.h"
+#include "core/round_to_float.h"
 #include "core/settings.h"
 #include "core/velmorant.h"
 #include "host/host_game.h"
+#include "host/host_references.h"
 #include "platform/calling_convention.h"
 #include "support/host_image.h"
 #include "support/host_world.h"
@@ -24,23 +27,57 @@ namespace {
 constexpr std::uint32_t UnhookedSite = 0x00600000;
 constexpr std::uint32_t DetourSite = 0x00600100;
 
+// The host routines as the detour calls them: where they lie is worked out once.
+using QueryRoutine = void*(VELMORANT_CDECL*)(std::int32_t, std::int32_t);
+using JoltRoutine = void(VELMORANT_CDECL*)(void*, float);
+QueryRoutine queryPlayerVehicle;
+std::uintptr_t vectorMagnitude;
+JoltRoutine applyCameraJolt;
+
+platform::float_result SpeedOf(const void* vehicle) {
+    return platform::call_member<platform::float_result>(
+        vectorMagnitude, static_cast<const char*>(vehicle) + VehicleVelocityOffset);
+}
+
+// What a developer would write by hand to get the same shakes: the game's routine, then the
+// tick handler's work and nothing more.
 void* VELMORANT_CDECL Detour() {
     void* const result = host_callee<0>();
-    ShakeCameraBySpeed();
+    const void* const vehicle = queryPlayerVehicle(-1, 1);
+    if (vehicle == nullptr) {
+        return result;
+    }
+    std::int32_t kind;
+    std::memcpy(&kind, static_cast<const char*>(vehicle) + VehicleKindOffset, sizeof kind);
+    if (kind == 3 || kind == 4 || kind == 5 || kind == 6 || kind == 10) {
+        return result;
+    }
+    if (!(RoundToFloat(SpeedOf(vehicle)) > RequiredSpeed)) {
+        return result;
+    }
+    if (const void* const current = queryPlayerVehicle(-1, 0)) {
+        applyCameraJolt(HostCameraPtr, RoundToFloat(SpeedOf(current) * ShakeIntensity));
+    }
     return result;
 }
 
 const test_vehicle fast(0, 30.0f), excluded(4, 30.0f), slow(0, 5.0f);
 
 struct Case {
-    const char* name;
+    std::string name;
     std::uint32_t site;
     const test_vehicle* vehicle;
 };
 const Case cases[] = {
-    {"unhooked", UnhookedSite, &fast},    {"detour", DetourSite, &fast},
-    {"no_vehicle", TickSite, nullptr},    {"excluded_kind", TickSite, &excluded},
-    {"below_threshold", TickSite, &slow}, {"shake", TickSite, &fast},
+    {"unhooked", UnhookedSite, &fast},
+    {"detour/no_vehicle", DetourSite, nullptr},
+    {"plug-in/no_vehicle", TickSite, nullptr},
+    {"detour/excluded_kind", DetourSite, &excluded},
+    {"plug-in/excluded_kind", TickSite, &excluded},
+    {"detour/below_threshold", DetourSite, &slow},
+    {"plug-in/below_threshold", TickSite, &slow},
+    {"detour/shake", DetourSite, &fast},
+    {"plug-in/shake", TickSite, &fast},
 };
 
 // The image, its stand-in routines and the plug-in, set up once.
@@ -49,6 +86,9 @@ void SetUpHost() {
         lay_host_routines(host_image());
         host_image().lay_call_site(UnhookedSite, reinterpret_cast<std::uintptr_t>(&host_callee<0>));
         host_image().lay_call_site(DetourSite, reinterpret_cast<std::uintptr_t>(&Detour));
+        queryPlayerVehicle = reinterpret_cast<QueryRoutine>(HostAddress(QueryPlayerVehicleAddress));
+        vectorMagnitude = HostAddress(VectorMagnitudeAddress);
+        applyCameraJolt = reinterpret_cast<JoltRoutine>(HostAddress(ApplyCameraJoltAddress));
         static const Velmorant velmorant;
         RequiredSpeed = 10.0f;
         ShakeIntensity = 0.5f;
@@ -58,7 +98,7 @@ void SetUpHost() {
 }
 
 // Keeps the stand-ins' records from growing: they are host routines, not under test.
-void ForgetRecords() {
+__attribute__((noinline)) void ForgetRecords() {
     world().query_flags.clear();
     world().jolts.clear();
     call_log().clear();
@@ -90,9 +130,13 @@ __attribute__((noinline)) void CountedPasses(const Case& c, long passes) {
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "count") == 0) {
         for (const Case& c : cases) {
-            if (c.name == std::string(argv[2])) {
+            if (c.name == argv[2]) {
                 Prepare(c);
                 CountedPasses(c, std::atol(argv[3]));
+                std::printf("host routines at %#018zx %#018zx %#018zx\n",
+                            std::size_t{host_image().at(QueryPlayerVehicleAddress)},
+                            std::size_t{host_image().at(VectorMagnitudeAddress)},
+                            std::size_t{host_image().at(ApplyCameraJoltAddress)});
                 return 0;
             }
         }
@@ -100,7 +144,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     for (const Case& c : cases) {
-        benchmark::RegisterBenchmark((std::string("tick_pass/") + c.name).c_str(), BM_TickPass, c);
+        benchmark::RegisterBenchmark(("tick_pass/" + c.name).c_str(), BM_TickPass, c);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
