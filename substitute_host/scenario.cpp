@@ -41,8 +41,11 @@ std::string Exactly(float value) {
         return std::string(decimal, std::to_chars(decimal, decimal + sizeof decimal, value).ptr);
     }
     const auto decimalEnd = std::to_chars(decimal, decimal + sizeof decimal, value).ptr;
-    const auto hexEnd = std::to_chars(hex, hex + sizeof hex, value, std::chars_format::hex).ptr;
-    return std::string(decimal, decimalEnd) + " (0x" + std::string(hex, hexEnd) + ")";
+    // to_chars writes the sign but no "0x"; the prefix goes after the sign, as in C's %a.
+    const auto hexEnd =
+        std::to_chars(hex, hex + sizeof hex, std::fabs(value), std::chars_format::hex).ptr;
+    return std::string(decimal, decimalEnd) + " (" + (std::signbit(value) ? "-0x" : "0x") +
+           std::string(hex, hexEnd) + ")";
 }
 
 // "\n", "\r", "\t", "\\" and "\xHH" in a scenario's file text.
