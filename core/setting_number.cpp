@@ -40,7 +40,13 @@ bool BeyondLargest(std::string_view number, bool hex) {
     return exponent + place * (hex ? 4 : 1) > 0;
 }
 
-double CLocaleAtof(std::string_view text) {
+struct AtofReading {
+    double value;
+    std::size_t length;
+};
+
+AtofReading CLocaleAtof(std::string_view text) {
+    const std::size_t size = text.size();
     while (!text.empty() && IsCSpace(text.front())) {
         text.remove_prefix(1);
     }
@@ -50,23 +56,32 @@ double CLocaleAtof(std::string_view text) {
     }
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const std::string_view number = hex ? text.substr(2) : text;
+    const std::size_t before = size - number.size();
 
     double value = 0.0;
     const auto [end, error] =
         std::from_chars(number.data(), number.data() + number.size(), value,
                         hex ? std::chars_format::hex : std::chars_format::general);
+    std::size_t length = before + static_cast<std::size_t>(end - number.data());
     if (error == std::errc::result_out_of_range) {
         const std::string_view matched(number.data(),
                                        static_cast<std::size_t>(end - number.data()));
         value = BeyondLargest(matched, hex) ? std::numeric_limits<double>::infinity() : 0.0;
     } else if (error != std::errc{}) {
-        value = 0.0;  // no number, or "0x" without hexadecimal digits: atof reads the "0"
+        // No number, or "0x" without hexadecimal digits: atof reads the "0".
+        value = 0.0;
+        length = hex ? before - 1 : 0;
     }
-    return negative ? -value : value;
+    return {negative ? -value : value, length};
 }
 
 }  // namespace
 
+SettingNumberReading ReadSettingNumber(const std::string& text) {
+    const AtofReading reading = CLocaleAtof(text);
+    return {RoundToFloat(reading.value), reading.length};
+}
+
 float SettingNumber(const std::string& text) {
-    return RoundToFloat(CLocaleAtof(text));
+    return ReadSettingNumber(text).value;
 }

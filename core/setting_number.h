@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // The number at the start of a setting's text, as C's atof reads it in the "C" locale, whatever
@@ -8,3 +9,12 @@
 // "nan" (any case). Text after the number is ignored; text without one gives 0. A number
 // beyond the float range becomes an infinity of its sign.
 float SettingNumber(const std::string& text);
+
+// A setting's text as SettingNumber reads it, with how far the number went: `length` counts the
+// characters it took (leading whitespace and sign included), 0 when the text does not begin
+// with a number. What follows them is what the reading ignores.
+struct SettingNumberReading {
+    float value;
+    std::size_t length;
+};
+SettingNumberReading ReadSettingNumber(const std::string& text);

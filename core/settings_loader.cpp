@@ -2,13 +2,10 @@
 
 #include "core/setting_number.h"
 #include "core/settings.h"
-#include "ini/IniFileReader.h"
-#include "ini/IniTable.h"
+#include "core/settings_file.h"
 
 void LoadSettings() {
-    IniDocument document;
-    IniFileReader("velmorant.ini").readInto(document);
-    const IniSection main = document.get("MAIN");
-    ShakeIntensity = SettingNumber(main.get("ShakeIntensity"));
-    RequiredSpeed = SettingNumber(main.get("RequiredSpeed"));
+    const IniSection main = ReadSettingsFile(SettingsFileName).main;
+    ShakeIntensity = SettingNumber(main.get(ShakeIntensityKey));
+    RequiredSpeed = SettingNumber(main.get(RequiredSpeedKey));
 }

@@ -2,13 +2,10 @@
 
 #include <cstdint>
 
+#include "host/build_signatures.h"
+
 // Which build of the host executable is running, told by code words at fixed places. Only the
 // bound builds are ever touched beyond reading those words.
-
-constexpr std::uint32_t UnknownHostBuild = 0;
-
-// True for 1001 and 1002, the builds whose code and data this library knows.
-bool IsBoundBuild(std::uint32_t build);
 
 // The running build: 1001, 1002, 1011, 1101, 1111, 3200, 3210, or 0 when no signature
 // matches. Worked out on the first call, by one thread however many ask at once, and kept

@@ -39,6 +39,12 @@ public:
         return found == index.end() ? V{} : entries[found->second].second;
     }
 
+    // Whether a value is stored under `name`.
+    bool contains(std::string name) const {
+        foldKey(name);
+        return index.contains(name);
+    }
+
     // The entries, folded name and value, in order of first insertion.
     std::size_t size() const { return entries.size(); }
     auto begin() const { return entries.cbegin(); }

@@ -61,6 +61,29 @@ TEST(SettingNumberTest, ReadsTheNumberAtTheStartAsAtofDoesInTheCLocale) {
     }
 }
 
+TEST(SettingNumberTest, TellsHowMuchOfTheTextTheNumberTook) {
+    struct Case {
+        std::string text;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {"1.5", 3},      {"  -2.25 ; fast", 7},
+        {"1,5", 1},      {"20 km/h", 2},
+        {"1e3x", 3},     {"1e", 1},
+        {"1e+", 1},      {"0x1.8p1!", 7},
+        {"0x", 1},       {" -0xg", 3},
+        {"inf", 3},      {"-Infinity!", 9},
+        {"nan(12)x", 7}, {"1e400 big", 5},
+        {"", 0},         {"  ", 0},
+        {"fast", 0},     {"-", 0},
+        {", 5", 0},      {".", 0},
+    };
+    for (const auto& [text, length] : cases) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        EXPECT_EQ(ReadSettingNumber(text).length, length);
+    }
+}
+
 TEST(SettingNumberTest, NotANumberIsKeptAsOne) {
     for (const std::string text : {"nan", "NaN", "-nan", "nan(123)", " NAN junk"}) {
         SCOPED_TRACE(text);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/settings.h"
+#include "core/settings_file.h"
 #include "sample_ini.h"
 
 namespace {
@@ -84,6 +85,22 @@ TEST_F(SettingsLoaderTest, AMissingFileGivesZeroForBoth) {
     LoadSettings();
     EXPECT_EQ(ShakeIntensity, 0.0f);
     EXPECT_EQ(RequiredSpeed, 0.0f);
+}
+
+TEST_F(SettingsLoaderTest, TheSettingsFileTellsWhetherItWasReadAndWhichKeysItHas) {
+    const SettingsFile missing = ReadSettingsFile("velmorant.ini");
+    EXPECT_FALSE(missing.read);
+    EXPECT_EQ(missing.main.size(), 0u);
+
+    writeIni("[Other]\nShakeIntensity=1\n[ main ]\nrequiredspeed=\n");
+    const SettingsFile file = ReadSettingsFile("velmorant.ini");
+    EXPECT_TRUE(file.read);
+    EXPECT_FALSE(file.main.contains(ShakeIntensityKey));
+    EXPECT_TRUE(file.main.contains(RequiredSpeedKey));
+    EXPECT_EQ(file.main.get(RequiredSpeedKey), "");
+
+    fs::create_directory("folder.ini");
+    EXPECT_FALSE(ReadSettingsFile("folder.ini").read);
 }
 
 TEST_F(SettingsLoaderTest, EachLoadReadsTheFileAfresh) {

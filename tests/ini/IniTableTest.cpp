@@ -26,7 +26,11 @@ TEST(IniTableTest, SubscriptInsertsFoldedNameOnceAndGetNeverInserts) {
 
     EXPECT_EQ(document.get("other").size(), 0u);
     EXPECT_EQ(document.get("main").get("missing"), "");
-    EXPECT_EQ(describe(document), "[main] speed=1.5");
+    document["main"]["empty"] = "";
+    EXPECT_TRUE(document.get("main").contains("EMPTY"));
+    EXPECT_FALSE(document.get("main").contains("missing"));
+    EXPECT_FALSE(document.contains("other"));
+    EXPECT_EQ(describe(document), "[main] speed=1.5 empty=");
 }
 
 TEST(IniTableTest, NamesMatchAcrossAsciiCaseAndOuterWhitespaceOnly) {
@@ -48,6 +52,7 @@ TEST(IniTableTest, NamesMatchAcrossAsciiCaseAndOuterWhitespaceOnly) {
         IniSection section;
         section[stored] = "value";
         EXPECT_EQ(section.get(looked), same ? "value" : "");
+        EXPECT_EQ(section.contains(looked), same);
         section[looked];
         EXPECT_EQ(section.size(), same ? 1u : 2u);
     }
