@@ -1,0 +1,132 @@
+#include "checker/pe_image.h"
+
+#include <array>
+#include <cstddef>
+
+namespace {
+
+// The Windows loader refuses images with more sections than this.
+constexpr std::uint32_t MostSections = 96;
+constexpr std::uint32_t SectionHeaderSize = 40;
+constexpr std::uint32_t CodeSection = 0x00000020;
+constexpr std::uint32_t ExecutableSection = 0x20000000;
+
+template <std::size_t N>
+class Header {
+public:
+    explicit Header(const ByteSource& source, std::uint64_t offset)
+        : present(source.read(offset, bytes)) {}
+    bool valid() const { return present; }
+    std::uint16_t u16(std::size_t at) const {
+        return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+    }
+    std::uint32_t u32(std::size_t at) const {
+        return static_cast<std::uint32_t>(u16(at)) | static_cast<std::uint32_t>(u16(at + 2)) << 16;
+    }
+    std::uint64_t u64(std::size_t at) const {
+        return static_cast<std::uint64_t>(u32(at)) | static_cast<std::uint64_t>(u32(at + 4)) << 32;
+    }
+    const std::array<std::uint8_t, N>& raw() const { return bytes; }
+
+private:
+    std::array<std::uint8_t, N> bytes{};
+    bool present;
+};
+
+std::string SectionName(const std::array<std::uint8_t, SectionHeaderSize>& header) {
+    std::string name;
+    for (std::size_t i = 0; i < 8 && header[i] != 0; ++i) {
+        const char c = static_cast<char>(header[i]);
+        name += (c >= 0x20 && c < 0x7F) ? c : '?';
+    }
+    return name;
+}
+
+}  // namespace
+
+std::variant<PeImage, std::string> ParsePeImage(const ByteSource& bytes) {
+    const Header<2> magic(bytes, 0);
+    if (!magic.valid() || magic.u16(0) != 0x5A4D) {
+        return magic.valid() ? "not a Windows executable (no MZ header)"
+                             : "the file is too short to be a Windows executable";
+    }
+    const Header<0x40> dos(bytes, 0);
+    if (!dos.valid()) {
+        return "the file is truncated: it ends inside its MS-DOS header";
+    }
+    const std::uint64_t pe = dos.u32(0x3C);
+    const Header<24> file(bytes, pe);
+    if (!file.valid()) {
+        return pe >= bytes.size() ? "not a Windows executable (an MS-DOS program)"
+                                  : "the file is truncated: it ends inside its PE header";
+    }
+    if (file.u32(0) != 0x00004550) {
+        return "not a Windows executable (an MS-DOS program)";
+    }
+    PeImage image;
+    image.machine = file.u16(4);
+    const std::uint32_t sectionCount = file.u16(6);
+    const std::uint32_t optionalSize = file.u16(20);
+    image.library = (file.u16(22) & 0x2000) != 0;
+    if (sectionCount == 0 || sectionCount > MostSections) {
+        return "a damaged Windows executable: " + std::to_string(sectionCount) + " sections";
+    }
+
+    const std::uint64_t optional = pe + 24;
+    const Header<64> header(bytes, optional);
+    if (optionalSize < 64 || !header.valid()) {
+        return optionalSize < 64 ? "a damaged Windows executable: its optional header is too short"
+                                 : "the file is truncated: it ends inside its optional header";
+    }
+    const std::uint16_t kind = header.u16(0);
+    if (kind != 0x10B && kind != 0x20B) {
+        return "a damaged Windows executable: unknown optional header kind";
+    }
+    image.wide = kind == 0x20B;
+    image.imageBase = image.wide ? header.u64(24) : header.u32(28);
+    image.imageSize = header.u32(56);
+    image.headersSize = header.u32(60);
+
+    const std::uint64_t table = optional + optionalSize;
+    for (std::uint32_t i = 0; i < sectionCount; ++i) {
+        const Header<SectionHeaderSize> entry(bytes, table + std::uint64_t{i} * SectionHeaderSize);
+        if (!entry.valid()) {
+            return "the file is truncated: it ends inside its section table";
+        }
+        PeSection section;
+        section.name = SectionName(entry.raw());
+        section.virtualSize = entry.u32(8);
+        section.virtualAddress = entry.u32(12);
+        section.rawSize = entry.u32(16);
+        section.rawOffset = entry.u32(20);
+        section.executable = (entry.u32(36) & (CodeSection | ExecutableSection)) != 0;
+        if (section.rawSize != 0 &&
+            std::uint64_t{section.rawOffset} + section.rawSize > bytes.size()) {
+            return "the file is truncated: section " + section.name + " ends past the file's end";
+        }
+        image.sections.push_back(section);
+    }
+    return image;
+}
+
+ImageByte LocateImageByte(const PeImage& image, std::uint32_t rva) {
+    if (rva < image.headersSize) {
+        return {ImageByte::Origin::File, rva, false};
+    }
+    if (rva >= image.imageSize) {
+        return {};
+    }
+    for (const PeSection& section : image.sections) {
+        const std::uint32_t span = section.virtualSize != 0 ? section.virtualSize : section.rawSize;
+        if (rva < section.virtualAddress || rva - section.virtualAddress >= span) {
+            continue;
+        }
+        const std::uint32_t within = rva - section.virtualAddress;
+        if (within < section.rawSize) {
+            return {ImageByte::Origin::File, std::uint64_t{section.rawOffset} + within,
+                    section.executable};
+        }
+        return {ImageByte::Origin::RunTimeOnly, 0, section.executable};
+    }
+    return {};
+}

@@ -1,0 +1,192 @@
+#include "checker/game_identification.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "checker/pe32_writer.h"
+#include "checker/scratch_folder.h"
+#include "game_builds.h"
+
+namespace {
+
+using Kind = GameIdentification::Kind;
+
+class GameIdentificationTest : public ScratchFolderTest {
+protected:
+    static Pe32Writer GameOfBuild(std::uint32_t build) {
+        Pe32Writer game;
+        for (const GameSignature& signature : gameSignatures) {
+            if (signature.build == build) {
+                game.putWord(signature.address, signature.word);
+            }
+        }
+        return game;
+    }
+};
+
+TEST_F(GameIdentificationTest, EachBuildIsToldFromItsFileWhateverTheImageBase) {
+    std::vector<std::uint32_t> builds{0};
+    for (const GameSignature& signature : gameSignatures) {
+        builds.push_back(signature.build);
+    }
+    for (const std::uint32_t base : {0x00400000u, 0x01000000u, 0x00300000u, 0x10000u}) {
+        for (const std::uint32_t build : builds) {
+            SCOPED_TRACE("build " + std::to_string(build) + " at base " + std::to_string(base));
+            Pe32Writer game = GameOfBuild(build);
+            game.imageBase = base;
+            game.write("game.exe");
+            const GameIdentification found = IdentifyGameFile("game.exe");
+            EXPECT_EQ(found.kind, Kind::Identified) << found.problem;
+            EXPECT_EQ(found.build, build);
+            EXPECT_EQ(found.imageBase, base);
+        }
+    }
+}
+
+TEST_F(GameIdentificationTest, SignatureWordsAreReadWhereTheLoadedImageHoldsThem) {
+    struct Case {
+        std::string name;
+        std::vector<Pe32Section> sections;
+        std::uint32_t build;
+    };
+    const Case cases[] = {
+        // Both 1011's and 3200's words present: the first row wins.
+        {"first matching row wins",
+         {{".rdata", 0x00424000, 0x1400, 0x1400, false},
+          {".data", 0x00458000, 0x1000, 0xE00, false}},
+         1011},
+        // The words lie in the file but the section ends before them in the loaded image.
+        {"beyond the section's loaded size",
+         {{".rdata", 0x00424000, 0x500, 0x1400, false}, {".data", 0x00458000, 0xC00, 0xE00, false}},
+         0},
+        // A section that is smaller in the file than loaded: the rest is zeros, no words.
+        {"beyond the section's file data",
+         {{".rdata", 0x00424000, 0x1400, 0x400, false},
+          {".data", 0x00458000, 0x1000, 0x200, false}},
+         0},
+        {"no section there", {{".text", 0x00001000, 0x1000, 0x200, true}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pe32Writer game;
+        game.sections = c.sections;
+        game.putWord(0x008245BC, 0x000094BF);
+        game.putWord(0x00858D51, 0x3539F633);
+        game.write("game.exe");
+        const GameIdentification found = IdentifyGameFile("game.exe");
+        EXPECT_EQ(found.kind, Kind::Identified) << found.problem;
+        EXPECT_EQ(found.build, c.build);
+    }
+}
+
+TEST_F(GameIdentificationTest, CodeMadeOnlyAtRunTimeIsCalledPackedNotUnknown) {
+    struct Case {
+        std::string name;
+        std::vector<Pe32Section> sections;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"code section without file data",
+         {{"UPX0", 0x00001000, 0x460000, 0, true}, {"UPX1", 0x00461000, 0x1000, 0x400, true}},
+         Kind::Packed},
+        {"a packer's section names",
+         {{".text", 0x00001000, 0x1000, 0x200, true}, {".aspack", 0x2000, 0x1000, 0x200, true}},
+         Kind::Packed},
+        // Uninitialised data is no sign of packing.
+        {"data without file data",
+         {{".text", 0x00001000, 0x1000, 0x200, true}, {".bss", 0x00424000, 0x40000, 0, false}},
+         Kind::Identified},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pe32Writer game;
+        game.sections = c.sections;
+        game.write("game.exe");
+        const GameIdentification found = IdentifyGameFile("game.exe");
+        EXPECT_EQ(found.kind, c.kind) << found.problem;
+        EXPECT_EQ(found.build, 0u);
+    }
+}
+
+TEST_F(GameIdentificationTest, ExecutablesThePlugInCannotLoadIntoAreSaidSo) {
+    struct Case {
+        std::string name;
+        std::uint16_t machine;
+        bool wide, library;
+    };
+    const Case cases[] = {
+        {"64-bit program", 0x8664, true, false},
+        {"ARM program", 0x01C4, false, false},
+        {"a DLL", 0x014C, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pe32Writer game = GameOfBuild(1001);
+        game.machine = c.machine;
+        game.wide = c.wide;
+        game.library = c.library;
+        game.write("game.exe");
+        const GameIdentification found = IdentifyGameFile("game.exe");
+        EXPECT_EQ(found.kind, Kind::NotLoadable);
+        EXPECT_FALSE(found.problem.empty());
+    }
+}
+
+TEST_F(GameIdentificationTest, BadFilesGetOneReasonAndNoBuild) {
+    std::vector<std::uint8_t> hostileOffset = GameOfBuild(1001).bytes();
+    hostileOffset[0x3C] = hostileOffset[0x3D] = hostileOffset[0x3E] = hostileOffset[0x3F] = 0xFF;
+    std::vector<std::uint8_t> manySections = GameOfBuild(1001).bytes();
+    manySections[0x86] = 0xFF;
+    manySections[0x87] = 0xFF;
+    std::vector<std::uint8_t> hugeSection = GameOfBuild(1001).bytes();
+    for (std::size_t at = 0x178 + 16; at < 0x178 + 24; ++at) {
+        hugeSection[at] = 0xFF;  // raw size and offset of .text
+    }
+    struct Case {
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"empty file", {}, "too short"},
+        {"text", {'h', 'e', 'l', 'l', 'o', '\n'}, "not a Windows executable"},
+        {"MZ alone", {'M', 'Z'}, "truncated"},
+        {"PE header offset past the end", hostileOffset, "MS-DOS"},
+        {"too many sections", manySections, "65535 sections"},
+        {"section data past the end", hugeSection, "truncated"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pe32Writer::write("game.exe", c.bytes);
+        const GameIdentification found = IdentifyGameFile("game.exe");
+        EXPECT_EQ(found.kind, Kind::Unreadable);
+        EXPECT_NE(found.problem.find(c.says), std::string::npos) << found.problem;
+    }
+    std::filesystem::create_directory("folder.exe");
+    for (const std::string name : {"missing.exe", "folder.exe"}) {
+        SCOPED_TRACE(name);
+        const GameIdentification found = IdentifyGameFile(name);
+        EXPECT_EQ(found.kind, Kind::Unreadable);
+        EXPECT_EQ(found.problem, "cannot be opened as a file");
+    }
+}
+
+TEST_F(GameIdentificationTest, AFileCutAnywhereIsTruncatedOrNotAnExecutable) {
+    const std::vector<std::uint8_t> whole = GameOfBuild(1002).bytes();
+    for (std::size_t length = 0; length < whole.size(); length += length < 0x400 ? 1 : 0x40) {
+        SCOPED_TRACE(length);
+        Pe32Writer::write("game.exe", {whole.begin(), whole.begin() + length});
+        const GameIdentification found = IdentifyGameFile("game.exe");
+        ASSERT_EQ(found.kind, Kind::Unreadable);
+        // Cut between the MS-DOS header and where it says the PE header starts, it is as much
+        // an MS-DOS program as any.
+        if (length >= 2 && (length < 0x40 || length > 0x80)) {
+            ASSERT_NE(found.problem.find("truncated"), std::string::npos) << found.problem;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include "checker/pe32_writer.h"
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+
+namespace {
+
+constexpr std::uint32_t PeHeaderAt = 0x80;
+constexpr std::uint32_t HeadersSize = 0x400;
+constexpr std::uint32_t FileAlignment = 0x200;
+
+void Put16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+    bytes.at(at) = static_cast<std::uint8_t>(value);
+    bytes.at(at + 1) = static_cast<std::uint8_t>(value >> 8);
+}
+
+void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+    Put16(bytes, at, value & 0xFFFF);
+    Put16(bytes, at + 2, value >> 16);
+}
+
+std::uint32_t AlignUp(std::uint32_t value, std::uint32_t alignment) {
+    return (value + alignment - 1) / alignment * alignment;
+}
+
+}  // namespace
+
+Pe32Writer::Pe32Writer()
+    : sections{{".text", 0x00001000, 0x1000, 0x200, true},
+               {".rdata", 0x00424000, 0x1400, 0x1400, false},
+               {".data", 0x00458000, 0x1000, 0xE00, false}} {}
+
+void Pe32Writer::putWord(std::uint32_t address, std::uint32_t word) {
+    words.push_back({address - 0x00400000, word});
+}
+
+std::vector<std::uint8_t> Pe32Writer::bytes() const {
+    const std::uint32_t optionalSize = wide ? 240 : 224;
+    const std::uint32_t tableAt = PeHeaderAt + 24 + optionalSize;
+    std::uint32_t fileSize = HeadersSize;
+    std::uint32_t imageSize = 0x1000;
+    for (const Pe32Section& section : sections) {
+        fileSize += AlignUp(section.rawSize, FileAlignment);
+        imageSize = std::max(imageSize, AlignUp(section.rva + section.virtualSize, 0x1000));
+    }
+    std::vector<std::uint8_t> out(fileSize);
+    out[0] = 'M';
+    out[1] = 'Z';
+    Put32(out, 0x3C, PeHeaderAt);
+    Put32(out, PeHeaderAt, 0x00004550);
+    Put16(out, PeHeaderAt + 4, machine);
+    Put16(out, PeHeaderAt + 6, static_cast<std::uint32_t>(sections.size()));
+    Put16(out, PeHeaderAt + 20, optionalSize);
+    Put16(out, PeHeaderAt + 22, library ? 0x2102 : 0x0102);
+    const std::uint32_t optional = PeHeaderAt + 24;
+    Put16(out, optional, wide ? 0x20B : 0x10B);
+    Put32(out, optional + 16, 0x1000);  // entry point
+    if (wide) {
+        Put32(out, optional + 24, imageBase);
+    } else {
+        Put32(out, optional + 28, imageBase);
+    }
+    Put32(out, optional + 32, 0x1000);
+    Put32(out, optional + 36, FileAlignment);
+    Put32(out, optional + 56, imageSize);
+    Put32(out, optional + 60, HeadersSize);
+    Put16(out, optional + 68, 3);                   // console
+    Put32(out, optional + optionalSize - 132, 16);  // data directories
+
+    std::uint32_t rawAt = HeadersSize;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const Pe32Section& section = sections[i];
+        const std::size_t entry = tableAt + i * 40;
+        for (std::size_t c = 0; c < section.name.size() && c < 8; ++c) {
+            out.at(entry + c) = static_cast<std::uint8_t>(section.name[c]);
+        }
+        Put32(out, entry + 8, section.virtualSize);
+        Put32(out, entry + 12, section.rva);
+        Put32(out, entry + 16, section.rawSize);
+        Put32(out, entry + 20, section.rawSize == 0 ? 0 : rawAt);
+        Put32(out, entry + 36, section.code ? 0x60000020 : 0x40000040);
+        for (const Word& word : words) {
+            const std::uint32_t within = word.rva - section.rva;
+            if (word.rva >= section.rva && within + 4 <= section.rawSize) {
+                Put32(out, rawAt + within, word.value);
+            }
+        }
+        rawAt += AlignUp(section.rawSize, FileAlignment);
+    }
+    return out;
+}
+
+void Pe32Writer::write(const std::filesystem::path& path) const {
+    write(path, bytes());
+}
+
+void Pe32Writer::write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    if (!file) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A small Windows executable laid out as a test needs it: headers, a section table and
+// section data whose file offsets differ from their places in the loaded image, so that a
+// reader that skips the section table reads the wrong bytes.
+struct Pe32Section {
+    std::string name;
+    std::uint32_t rva;          // relative to the image base
+    std::uint32_t virtualSize;  // in the loaded image
+    std::uint32_t rawSize;      // in the file; the rest of virtualSize exists only at run time
+    bool code;
+};
+
+class Pe32Writer {
+public:
+    // Code at 0x00401000 and two read-only sections holding the other signature places, each
+    // preferred-base address 0x00400000 + its RVA.
+    Pe32Writer();
+
+    std::uint32_t imageBase = 0x00400000;
+    std::uint16_t machine = 0x014C;
+    bool wide = false;  // PE32+
+    bool library = false;
+    std::vector<Pe32Section> sections;
+
+    // Stores `word` little-endian at preferred-base `address`, inside some section's file data.
+    void putWord(std::uint32_t address, std::uint32_t word);
+
+    std::vector<std::uint8_t> bytes() const;
+    void write(const std::filesystem::path& path) const;
+    static void write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+
+private:
+    struct Word {
+        std::uint32_t rva, value;
+    };
+    std::vector<Word> words;
+};

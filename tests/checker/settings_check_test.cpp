@@ -1,0 +1,138 @@
+#include "checker/settings_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "checker/scratch_folder.h"
+#include "core/settings.h"
+#include "core/settings_loader.h"
+
+namespace {
+
+constexpr float infinity = std::numeric_limits<float>::infinity();
+
+bool SameValue(float a, float b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+class SettingsCheckTest : public ScratchFolderTest {};
+
+TEST_F(SettingsCheckTest, EachTroubleGetsAWarningSayingWhatThePlugInWillDo) {
+    struct Case {
+        std::string name;
+        std::string file;
+        float intensity, required;
+        // Pieces of each warning, in order: ShakeIntensity's first.
+        std::vector<std::string> warnings;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"clean", "[MAIN]\nShakeIntensity = 0.05\nRequiredSpeed = 0.5\n", 0.05f, 0.5f, {}},
+        {"zero is a choice, not a mistake", "[MAIN]\nShakeIntensity=0\nRequiredSpeed=0", 0, 0, {}},
+        {"both absent",
+         "[MAIN]\nOther=1\n",
+         0,
+         0,
+         {"ShakeIntensity is not set: the plug-in uses 0", "RequiredSpeed is not set"}},
+        {"no section",
+         "[Main2]\nShakeIntensity=1\n",
+         0,
+         0,
+         {"ShakeIntensity is not set", "RequiredSpeed is not set"}},
+        {"decimal comma",
+         "[MAIN]\nShakeIntensity=1,5\nRequiredSpeed=12,25\n",
+         1,
+         12,
+         {"\"1,5\" is read as 1: the text after the number (\",5\") is ignored. The decimal "
+          "separator is a point: write 1.5.",
+          "\"12,25\" is read as 12", "write 12.25."}},
+        {"other trailing text",
+         "[MAIN]\nShakeIntensity=2 ; strong\nRequiredSpeed=20km/h\n",
+         2,
+         20,
+         {"(\" ; strong\") is ignored.", "(\"km/h\") is ignored."}},
+        {"not numbers",
+         "[MAIN]\nShakeIntensity=fast\nRequiredSpeed=\n",
+         0,
+         0,
+         {"ShakeIntensity = \"fast\" is not a number: the plug-in uses 0.",
+          "RequiredSpeed = \"\" is not a number"}},
+        {"infinite",
+         "[MAIN]\nShakeIntensity=1e39\nRequiredSpeed=inf\n",
+         infinity,
+         infinity,
+         {"is infinite", "infinite strength", "is infinite", "never shakes"}},
+        {"negative infinity",
+         "[MAIN]\nShakeIntensity=1\nRequiredSpeed=-1e300\n",
+         1,
+         -infinity,
+         {"is infinite", "shakes even when the vehicle stands still"}},
+        {"NaN",
+         "[MAIN]\nShakeIntensity=nan\nRequiredSpeed=NaN\n",
+         nan,
+         nan,
+         {"is NaN", "is NaN", "never shakes"}},
+        {"negative",
+         "[MAIN]\nShakeIntensity=-0.5\nRequiredSpeed=-1\n",
+         -0.5f,
+         -1,
+         {"\"-0.5\" is negative: the camera is asked to shake at a negative strength",
+          "\"-1\" is negative: every speed is above it"}},
+        {"negative zero is zero", "[MAIN]\nShakeIntensity=-0\nRequiredSpeed=-0.0\n", 0, 0, {}},
+        {"comma and negative",
+         "[MAIN]\nShakeIntensity=1\nRequiredSpeed=-1,5\n",
+         1,
+         -1,
+         {"write -1.5.", "is negative"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("velmorant.ini", c.file);
+        const SettingsCheck check = CheckSettingsFile("velmorant.ini");
+        EXPECT_TRUE(check.read);
+        EXPECT_TRUE(SameValue(check.shakeIntensity.value, c.intensity));
+        EXPECT_TRUE(SameValue(check.requiredSpeed.value, c.required));
+
+        std::string all;
+        for (const SettingCheck* setting : {&check.shakeIntensity, &check.requiredSpeed}) {
+            for (const std::string& warning : setting->warnings) {
+                all += warning + "\n";
+            }
+        }
+        std::size_t at = 0;
+        for (const std::string& piece : c.warnings) {
+            const std::size_t found = all.find(piece, at);
+            ASSERT_NE(found, std::string::npos) << "'" << piece << "' in\n" << all;
+            at = found + piece.size();
+        }
+        EXPECT_EQ(all.empty(), c.warnings.empty()) << all;
+
+        // The values are those the plug-in itself loads from the same file.
+        LoadSettings();
+        EXPECT_TRUE(SameValue(check.shakeIntensity.value, ShakeIntensity));
+        EXPECT_TRUE(SameValue(check.requiredSpeed.value, RequiredSpeed));
+    }
+    ShakeIntensity = RequiredSpeed = 0.0f;
+}
+
+TEST_F(SettingsCheckTest, AFileThatCannotBeReadIsSaidSo) {
+    EXPECT_FALSE(CheckSettingsFile("velmorant.ini").read);
+    std::filesystem::create_directory("velmorant.ini");
+    EXPECT_FALSE(CheckSettingsFile("velmorant.ini").read);
+}
+
+TEST_F(SettingsCheckTest, ValuesArePrintedSoTheyReadBackTheSame) {
+    for (const float value : {0.05f, 0.5f, -1.0f, 16777216.0f, 1e-7f, 3.4028235e38f}) {
+        SCOPED_TRACE(value);
+        const std::string text = SettingText(value);
+        writeFile("velmorant.ini", "[MAIN]\nShakeIntensity=" + text + "\n");
+        EXPECT_EQ(CheckSettingsFile("velmorant.ini").shakeIntensity.value, value) << text;
+        EXPECT_EQ(text.find(','), std::string::npos);
+    }
+}
+
+}  // namespace
