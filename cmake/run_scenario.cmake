@@ -1,9 +1,14 @@
 # Runs the substitute host on one scenario in a fresh folder and compares what it printed with
 # the expected output. Called by CTest:
 #   cmake -DHOST=... -DLIBRARY=... -DSCENARIO=... -DEXPECTED=... -DWORKDIR=... [-DEMULATOR=...]
-#         -P run_scenario.cmake
+#         [-DHOST_OPTIONS=...] -P run_scenario.cmake
 # The library and the scenario are copied into the folder and named relative to it, which
-# every loader (and Wine) resolves alike.
+# every loader (and Wine) resolves alike. HOST_OPTIONS go before them on the host's command
+# line, separated by spaces.
+if(NOT EXISTS "${LIBRARY}")
+  message(FATAL_ERROR "no ${LIBRARY}: build it first (the shipping DLL: the windows-x86 preset)")
+endif()
+separate_arguments(host_options UNIX_COMMAND "${HOST_OPTIONS}")
 file(REMOVE_RECURSE "${WORKDIR}")
 file(MAKE_DIRECTORY "${WORKDIR}")
 file(COPY "${LIBRARY}" "${SCENARIO}" DESTINATION "${WORKDIR}")
@@ -14,7 +19,7 @@ get_filename_component(scenario_name "${SCENARIO}" NAME)
 # the host's heap measure (scenario "soak") counts live allocations exactly.
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -E env GLIBC_TUNABLES=glibc.malloc.tcache_count=0
-          ${EMULATOR} "${HOST}" "./${library_name}" "${scenario_name}"
+          ${EMULATOR} "${HOST}" ${host_options} "./${library_name}" "${scenario_name}"
   WORKING_DIRECTORY "${WORKDIR}"
   OUTPUT_VARIABLE printed
   ERROR_VARIABLE errors

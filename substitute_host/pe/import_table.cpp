@@ -1,0 +1,150 @@
+#include "pe/import_table.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "pe/stand_ins.h"
+#include "pe/unmodelled_imports.h"
+
+namespace pe {
+
+namespace {
+
+struct Modelled {
+    std::string_view name;
+    void* address;
+};
+
+template <typename Function>
+void* Address(Function* function) {
+    return reinterpret_cast<void*>(function);
+}
+
+const Modelled kernel32[] = {
+    {"AddVectoredExceptionHandler", Address(&standin::AddVectoredExceptionHandler)},
+    {"CloseHandle", Address(&standin::CloseHandle)},
+    {"CreateEventA", Address(&standin::CreateEventA)},
+    {"CreateFileA", Address(&standin::CreateFileA)},
+    {"DeleteCriticalSection", Address(&standin::DeleteCriticalSection)},
+    {"DuplicateHandle", Address(&standin::DuplicateHandle)},
+    {"EnterCriticalSection", Address(&standin::EnterCriticalSection)},
+    {"GetCurrentProcess", Address(&standin::GetCurrentProcess)},
+    {"GetCurrentThread", Address(&standin::GetCurrentThread)},
+    {"GetCurrentThreadId", Address(&standin::GetCurrentThreadId)},
+    {"GetFileSizeEx", Address(&standin::GetFileSizeEx)},
+    {"GetFileType", Address(&standin::GetFileType)},
+    {"GetLastError", Address(&standin::GetLastError)},
+    {"GetModuleHandleA", Address(&standin::GetModuleHandleA)},
+    {"GetThreadPriority", Address(&standin::GetThreadPriority)},
+    {"InitializeCriticalSection", Address(&standin::InitializeCriticalSection)},
+    {"LeaveCriticalSection", Address(&standin::LeaveCriticalSection)},
+    {"ReadFile", Address(&standin::ReadFile)},
+    {"RemoveVectoredExceptionHandler", Address(&standin::RemoveVectoredExceptionHandler)},
+    {"SetLastError", Address(&standin::SetLastError)},
+    {"TlsAlloc", Address(&standin::TlsAlloc)},
+    {"TlsFree", Address(&standin::TlsFree)},
+    {"TlsGetValue", Address(&standin::TlsGetValue)},
+    {"TlsSetValue", Address(&standin::TlsSetValue)},
+    {"TryEnterCriticalSection", Address(&standin::TryEnterCriticalSection)},
+    {"VirtualProtect", Address(&standin::VirtualProtect)},
+    {"VirtualQuery", Address(&standin::VirtualQuery)},
+};
+
+// The memory and string functions behave as the C library's do, with the same convention.
+const Modelled msvcrt[] = {
+    {"_initterm", Address(&standin::_initterm)},
+    {"_lock", Address(&standin::_lock)},
+    {"_unlock", Address(&standin::_unlock)},
+    {"calloc", Address(&standin::calloc)},
+    {"free", Address(&standin::free)},
+    {"malloc", Address(&standin::malloc)},
+    {"realloc", Address(&standin::realloc)},
+    {"memchr", Address(static_cast<const void* (*)(const void*, int, std::size_t)>(&std::memchr))},
+    {"memcmp", Address(&std::memcmp)},
+    {"memcpy", Address(&std::memcpy)},
+    {"memmove", Address(&std::memmove)},
+    {"memset", Address(&std::memset)},
+    {"strchr", Address(static_cast<const char* (*)(const char*, int)>(&std::strchr))},
+    {"strcmp", Address(&std::strcmp)},
+    {"strlen", Address(&std::strlen)},
+    {"strncmp", Address(&std::strncmp)},
+};
+
+// Imported by the shipping DLL, reached only on paths the substitute host never drives
+// (threads, waits, diagnostics, errors that end the process).
+constexpr std::string_view kernel32Unmodelled[] = {
+    "CreateSemaphoreA",       "FreeLibrary",
+    "GetCurrentProcessId",    "GetHandleInformation",
+    "GetModuleHandleW",       "GetProcAddress",
+    "GetProcessAffinityMask", "GetSystemTimeAsFileTime",
+    "GetThreadContext",       "GetTickCount64",
+    "IsDBCSLeadByteEx",       "IsDebuggerPresent",
+    "LoadLibraryA",           "LoadLibraryW",
+    "MultiByteToWideChar",    "OpenProcess",
+    "OutputDebugStringA",     "RaiseException",
+    "ReleaseSemaphore",       "ResetEvent",
+    "ResumeThread",           "SetEvent",
+    "SetProcessAffinityMask", "SetThreadContext",
+    "SetThreadPriority",      "Sleep",
+    "SuspendThread",          "WaitForMultipleObjects",
+    "WaitForSingleObject",    "WideCharToMultiByte",
+};
+constexpr std::string_view msvcrtUnmodelled[] = {
+    "_amsg_exit", "_beginthreadex", "_close",   "_endthreadex", "_errno",     "_read",
+    "_setjmp3",   "_strdup",        "_ultoa",   "abort",        "atoi",       "exit",
+    "fprintf",    "fputc",          "fputs",    "fwrite",       "localeconv", "longjmp",
+    "printf",     "setlocale",      "strerror", "vfprintf",     "wcslen",
+};
+// Variables rather than routines.
+constexpr std::string_view msvcrtUnmodelledData[] = {"__mb_cur_max", "_iob"};
+
+bool SameDll(const std::string& dll, std::string_view wanted) {
+    return dll.size() == wanted.size() &&
+           std::equal(dll.begin(), dll.end(), wanted.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+template <typename Range>
+bool Lists(const Range& names, const std::string& name) {
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+}  // namespace
+
+std::optional<void*> ImportAddress(const std::string& dll, const std::string& name) {
+    const bool isKernel32 = SameDll(dll, "kernel32.dll");
+    const bool isMsvcrt = SameDll(dll, "msvcrt.dll");
+    const auto modelled = [&](const auto& table) -> std::optional<void*> {
+        for (const Modelled& entry : table) {
+            if (entry.name == name) {
+                return entry.address;
+            }
+        }
+        return std::nullopt;
+    };
+    const std::string import = (isKernel32 ? "KERNEL32.dll!" : "msvcrt.dll!") + name;
+    if (isKernel32) {
+        if (const auto address = modelled(kernel32)) {
+            return address;
+        }
+        if (Lists(kernel32Unmodelled, name)) {
+            return StoppingRoutine(import);
+        }
+    } else if (isMsvcrt) {
+        if (const auto address = modelled(msvcrt)) {
+            return address;
+        }
+        if (Lists(msvcrtUnmodelled, name)) {
+            return StoppingRoutine(import);
+        }
+        if (Lists(msvcrtUnmodelledData, name)) {
+            return StoppingVariable(import);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace pe

@@ -1,0 +1,114 @@
+#include "pe/module_entry.h"
+
+#include <cstdlib>
+
+#include "pe/run_stop.h"
+#include "pe/thread_environment.h"
+#include "pe/windows_types.h"
+
+namespace pe {
+
+namespace {
+
+constexpr std::uint32_t ProcessDetach = 0;
+constexpr std::uint32_t ProcessAttach = 1;
+// Implicit TLS indexes, one per module that has TLS, in each thread's TLS pointer array.
+constexpr std::uint32_t ImplicitTlsModules = 64;
+
+using EntryPoint = win::BOOL(VELMORANT_WINAPI*)(void* module, win::DWORD reason, void* reserved);
+using TlsCallback = void(VELMORANT_WINAPI*)(void* module, win::DWORD reason, void* reserved);
+
+std::vector<bool> implicitTlsIndexes(ImplicitTlsModules, false);
+
+}  // namespace
+
+ModuleEntry::ModuleEntry(const ImageFile& file, const MappedImage& image)
+    : base(image.address()), image(image) {
+    if (file.entryPoint != 0) {
+        entryPoint = reinterpret_cast<std::uintptr_t>(image.at(file.entryPoint, 1, "entry point"));
+    }
+    const DataDirectory tls = file.directories[Tls];
+    if (tls.size == 0) {
+        return;
+    }
+    const auto start = image.read<std::uint32_t>(tls.rva, "TLS directory");
+    const auto end = image.read<std::uint32_t>(tls.rva + 4, "TLS directory");
+    const auto index = image.read<std::uint32_t>(tls.rva + 8, "TLS directory");
+    const auto list = image.read<std::uint32_t>(tls.rva + 12, "TLS directory");
+    const auto zeroFill = image.read<std::uint32_t>(tls.rva + 16, "TLS directory");
+    hasTls = true;
+    tlsIndexRva = image.rvaOf(index, "TLS index");
+    if (end < start) {
+        throw ImageRefused("its TLS template ends before it starts");
+    }
+    const std::uint8_t* const templateStart =
+        image.at(image.rvaOf(start, "TLS template"), end - start, "TLS template");
+    tlsTemplate.assign(templateStart, templateStart + (end - start));
+    tlsTemplate.resize(tlsTemplate.size() + zeroFill, 0);
+    if (list != 0) {
+        for (std::uint32_t at = image.rvaOf(list, "TLS callback list");; at += 4) {
+            const auto callback = image.read<std::uint32_t>(at, "TLS callback list");
+            if (callback == 0) {
+                break;
+            }
+            callbacks.push_back(reinterpret_cast<std::uintptr_t>(
+                image.at(image.rvaOf(callback, "TLS callback"), 1, "TLS callback")));
+        }
+    }
+}
+
+ModuleEntry::~ModuleEntry() {
+    if (tlsBlock != nullptr) {
+        ThreadLocalStoragePointer()[tlsIndex] = nullptr;
+        std::free(tlsBlock);
+        implicitTlsIndexes[tlsIndex] = false;
+    }
+}
+
+bool ModuleEntry::notify(std::uint32_t reason) {
+    void* const module = reinterpret_cast<void*>(base);
+    for (const std::uintptr_t callback : callbacks) {
+        reinterpret_cast<TlsCallback>(callback)(module, reason, nullptr);
+    }
+    if (entryPoint == 0) {
+        return true;
+    }
+    return reinterpret_cast<EntryPoint>(entryPoint)(module, reason, nullptr) != win::FALSE;
+}
+
+void ModuleEntry::allocateTls() {
+    if (hasTls) {
+        std::uint32_t index = 0;
+        while (index < ImplicitTlsModules && implicitTlsIndexes[index]) {
+            ++index;
+        }
+        if (index == ImplicitTlsModules) {
+            StopRun("more modules with implicit TLS than the PE host holds");
+        }
+        void**& blocks = ThreadLocalStoragePointer();
+        if (blocks == nullptr) {
+            blocks = static_cast<void**>(std::calloc(ImplicitTlsModules, sizeof(void*)));
+        }
+        tlsBlock =
+            static_cast<std::uint8_t*>(std::malloc(std::max<std::size_t>(tlsTemplate.size(), 1)));
+        if (blocks == nullptr || tlsBlock == nullptr) {
+            StopRun("cannot allocate a module's implicit TLS");
+        }
+        std::copy(tlsTemplate.begin(), tlsTemplate.end(), tlsBlock);
+        implicitTlsIndexes[index] = true;
+        tlsIndex = index;
+        blocks[index] = tlsBlock;
+        image.write(tlsIndexRva, index, "TLS index");
+    }
+}
+
+bool ModuleEntry::attach() {
+    EnterWindowsThread();
+    return notify(ProcessAttach);
+}
+
+void ModuleEntry::detach() {
+    notify(ProcessDetach);
+}
+
+}  // namespace pe

@@ -1,0 +1,77 @@
+// The PE host: the substitute host built for 32-bit x86 Linux, loading a Windows DLL with its
+// own PE loader and KERNEL32/msvcrt stand-ins instead of dlopen. Runs under qemu-i386.
+//
+//   substitute_host_pe [--tls-slots N] [--base-taken] [--flat-holdings]
+//                      [--table] [--chart FILE] DLL SCENARIO
+//
+// --tls-slots N     the stand-ins offer N TLS slots instead of Windows' 1,088
+// --base-taken      a page at the DLL's preferred base is taken first, so the DLL is relocated
+// --flat-holdings   after every unload the stand-ins must hold what they held after the first
+// The rest is the substitute host's own command line.
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "pe/flat_holdings.h"
+#include "pe/image_file.h"
+#include "pe/run_stop.h"
+#include "pe/stand_ins.h"
+#include "pe/thread_environment.h"
+#include "run_substitute_host.h"
+
+namespace {
+
+void TakePreferredBase(const std::string& dllPath) {
+    std::uint32_t base = 0;
+    try {
+        base = pe::ReadImageFile(dllPath).imageBase;
+    } catch (const pe::ImageRefused& refusal) {
+        pe::StopRun(dllPath + ": " + refusal.what());
+    }
+    void* const wanted = reinterpret_cast<void*>(static_cast<std::uintptr_t>(base));
+    if (::mmap(wanted, 0x1000, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) != wanted) {
+        pe::StopRun("cannot take the DLL's preferred base for --base-taken");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> passedOn{argv[0]};
+    bool baseTaken = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--tls-slots" && i + 1 < argc) {
+            const long slots = std::strtol(argv[++i], nullptr, 10);
+            if (slots <= 0) {
+                std::cerr << "--tls-slots takes a positive count\n";
+                return 2;
+            }
+            standin::LimitTlsSlots(static_cast<std::size_t>(slots));
+        } else if (argument == "--base-taken") {
+            baseTaken = true;
+        } else if (argument == "--flat-holdings") {
+            pe::ExpectFlatHoldings();
+        } else {
+            passedOn.push_back(argv[i]);
+        }
+    }
+    pe::EnterWindowsThread();
+    // The DLL is the first operand after the substitute host's own options.
+    if (baseTaken) {
+        for (std::size_t i = 1; i < passedOn.size(); ++i) {
+            const std::string argument = passedOn[i];
+            if (argument == "--chart") {
+                ++i;
+            } else if (argument != "--table") {
+                TakePreferredBase(argument);
+                break;
+            }
+        }
+    }
+    passedOn.push_back(nullptr);
+    return RunSubstituteHost(static_cast<int>(passedOn.size() - 1), passedOn.data());
+}

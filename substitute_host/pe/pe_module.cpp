@@ -1,0 +1,41 @@
+#include "pe/pe_module.h"
+
+#include "pe/import_binding.h"
+#include "pe/loaded_modules.h"
+#include "pe/relocation.h"
+#include "pe/run_stop.h"
+#include "pe/thread_environment.h"
+
+namespace pe {
+
+PeModule::PeModule(const std::string& path) {
+    EnterWindowsThread();
+    try {
+        file = ReadImageFile(path);
+        image = MapImage(file);
+        Relocate(file, image);
+        BindImports(file, image);
+        entry = std::make_unique<ModuleEntry>(file, image);
+        entry->allocateTls();
+        ProtectImage(file, image);
+    } catch (const ImageRefused& refusal) {
+        StopRun(path + ": " + refusal.what());
+    }
+    AddLoadedModule(path, image.address());
+    isAttached = entry->attach();
+    if (!isAttached) {
+        // Windows detaches a DLL that refused to attach before LoadLibrary fails.
+        entry->detach();
+    }
+}
+
+PeModule::~PeModule() {
+    if (isAttached) {
+        entry->detach();
+    }
+    entry.reset();
+    RemoveLoadedModule(image.address());
+    UnmapImage(image);
+}
+
+}  // namespace pe

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "pe/image_file.h"
+#include "pe/image_mapping.h"
+#include "pe/module_entry.h"
+
+namespace pe {
+
+// A PE32 DLL loaded as LoadLibraryA loads one: checked, mapped, relocated if it could not have
+// its preferred base, its imports bound, its pages protected, its TLS callbacks and entry point
+// run for DLL_PROCESS_ATTACH. Destroying it runs them for DLL_PROCESS_DETACH and unmaps it.
+class PeModule {
+public:
+    // A DLL the host refuses (see ImageRefused) stops the run with one line naming the file.
+    explicit PeModule(const std::string& path);
+    ~PeModule();
+    PeModule(const PeModule&) = delete;
+    PeModule& operator=(const PeModule&) = delete;
+
+    // False when the entry point answered DLL_PROCESS_ATTACH with FALSE; the module is then
+    // already detached, as LoadLibraryA leaves it.
+    bool attached() const { return isAttached; }
+    std::uintptr_t base() const { return image.address(); }
+
+private:
+    ImageFile file;
+    MappedImage image;
+    std::unique_ptr<ModuleEntry> entry;
+    bool isAttached = false;
+};
+
+}  // namespace pe

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+
+// What each group of stand-ins holds, gathered by HeldNow().
+namespace standin {
+
+std::size_t TlsSlotsInUse();
+std::size_t HeapBytesInUse();
+std::size_t HeapBlocksInUse();
+std::size_t CriticalSectionsInUse();
+std::size_t ExceptionHandlersInUse();
+
+}  // namespace standin

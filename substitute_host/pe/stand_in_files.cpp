@@ -1,0 +1,142 @@
+// Files opened for reading, as a DLL reads its settings. Windows paths use either slash; here
+// both become '/'.
+//
+// Left out: sharing modes (Linux has no mandatory sharing: every open shares everything),
+// writing, creating, any disposition but OPEN_EXISTING, asynchronous handles, and the file
+// pointer's move on a read at an explicit offset.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "pe/handle_table.h"
+#include "pe/run_stop.h"
+#include "pe/stand_ins.h"
+#include "pe/thread_environment.h"
+
+namespace standin {
+
+namespace {
+
+BOOL Fail(DWORD code) {
+    pe::LastErrorValue() = code;
+    return FALSE;
+}
+
+std::optional<int> DescriptorOf(HANDLE file) {
+    const auto object = ObjectOf(file);
+    if (!object || !std::holds_alternative<OpenFile>(*object)) {
+        return std::nullopt;
+    }
+    return std::get<OpenFile>(*object).descriptor;
+}
+
+bool FolderExists(const std::string& path) {
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    struct stat status {};
+    return ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+}  // namespace
+
+HANDLE VELMORANT_STAND_IN CreateFileA(LPCSTR name, DWORD access, DWORD, SECURITY_ATTRIBUTES*,
+                                      DWORD disposition, DWORD flags, HANDLE templateFile) {
+    if (access != GENERIC_READ || disposition != OPEN_EXISTING || flags != FILE_ATTRIBUTE_NORMAL ||
+        templateFile != nullptr) {
+        pe::StopRun("CreateFileA is modelled only for reading an existing file");
+    }
+    std::string path = name;
+    for (char& c : path) {
+        c = c == '\\' ? '/' : c;
+    }
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        const int cause = errno;
+        Fail(cause == ENOENT    ? (FolderExists(path) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND)
+             : cause == ENOTDIR ? ERROR_PATH_NOT_FOUND
+                                : ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    // Without FILE_FLAG_BACKUP_SEMANTICS Windows opens no folder.
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+        ::close(descriptor);
+        Fail(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return AddHandle(OpenFile{descriptor});
+}
+
+DWORD VELMORANT_STAND_IN GetFileType(HANDLE file) {
+    const auto descriptor = DescriptorOf(file);
+    struct stat status {};
+    if (!descriptor || ::fstat(*descriptor, &status) != 0) {
+        Fail(ERROR_INVALID_HANDLE);
+        return FILE_TYPE_UNKNOWN;
+    }
+    if (S_ISREG(status.st_mode)) {
+        return FILE_TYPE_DISK;
+    }
+    if (S_ISCHR(status.st_mode)) {
+        return FILE_TYPE_CHAR;
+    }
+    if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
+        return FILE_TYPE_PIPE;
+    }
+    pe::LastErrorValue() = ERROR_SUCCESS;
+    return FILE_TYPE_UNKNOWN;
+}
+
+BOOL VELMORANT_STAND_IN GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) {
+    const auto descriptor = DescriptorOf(file);
+    struct stat status {};
+    if (!descriptor || ::fstat(*descriptor, &status) != 0) {
+        return Fail(ERROR_INVALID_HANDLE);
+    }
+    size->QuadPart = status.st_size;
+    return TRUE;
+}
+
+BOOL VELMORANT_STAND_IN ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* done,
+                                 OVERLAPPED* overlapped) {
+    const auto descriptor = DescriptorOf(file);
+    if (done != nullptr) {
+        *done = 0;
+    }
+    if (!descriptor) {
+        return Fail(ERROR_INVALID_HANDLE);
+    }
+    if (done == nullptr && overlapped == nullptr) {
+        pe::StopRun("ReadFile without a count of bytes read is not modelled");
+    }
+    ssize_t got = 0;
+    if (overlapped != nullptr) {
+        const off_t offset =
+            static_cast<off_t>(std::uint64_t{overlapped->OffsetHigh} << 32 | overlapped->Offset);
+        struct stat status {};
+        // A synchronous read at an explicit offset at or past the end fails, unlike a read at
+        // the file pointer, which succeeds with nothing read.
+        if (::fstat(*descriptor, &status) == 0 && offset >= status.st_size && count != 0) {
+            return Fail(ERROR_HANDLE_EOF);
+        }
+        do {
+            got = ::pread(*descriptor, buffer, count, offset);
+        } while (got < 0 && errno == EINTR);
+    } else {
+        do {
+            got = ::read(*descriptor, buffer, count);
+        } while (got < 0 && errno == EINTR);
+    }
+    if (got < 0) {
+        return Fail(ERROR_ACCESS_DENIED);
+    }
+    if (done != nullptr) {
+        *done = static_cast<DWORD>(got);
+    }
+    return TRUE;
+}
+
+}  // namespace standin

@@ -1,0 +1,42 @@
+// msvcrt's start-up table walker and its numbered internal locks.
+//
+// Left out: _initterm_e's error results (not imported), and locks beyond msvcrt's 36.
+#include <array>
+#include <mutex>
+
+#include "pe/run_stop.h"
+#include "pe/stand_ins.h"
+
+namespace standin {
+
+namespace {
+
+constexpr int RuntimeLocks = 36;
+std::array<std::recursive_mutex, RuntimeLocks> locks;
+
+std::recursive_mutex& Lock(int lock) {
+    if (lock < 0 || lock >= RuntimeLocks) {
+        pe::StopRun("msvcrt lock " + std::to_string(lock) + " does not exist");
+    }
+    return locks[static_cast<std::size_t>(lock)];
+}
+
+}  // namespace
+
+void VELMORANT_CRT_STAND_IN _initterm(InitRoutine* begin, InitRoutine* end) {
+    for (InitRoutine* entry = begin; entry < end; ++entry) {
+        if (*entry != nullptr) {
+            (*entry)();
+        }
+    }
+}
+
+void VELMORANT_CRT_STAND_IN _lock(int lock) {
+    Lock(lock).lock();
+}
+
+void VELMORANT_CRT_STAND_IN _unlock(int lock) {
+    Lock(lock).unlock();
+}
+
+}  // namespace standin

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "pe/windows_types.h"
+
+// Stand-ins for the KERNEL32 and msvcrt functions a plug-in DLL calls, with Windows' calling
+// conventions (stdcall for KERNEL32, cdecl for msvcrt) and Windows' documented results and
+// last-error codes for the arguments such a DLL passes. Arguments outside what they model stop
+// the run with a message rather than answer wrongly. Each group lives in a file of its own.
+// Every stand-in realigns the stack on entry: Windows code keeps it 4-byte aligned, code
+// built for Linux expects 16.
+#define VELMORANT_STAND_IN __attribute__((stdcall, force_align_arg_pointer))
+#define VELMORANT_CRT_STAND_IN __attribute__((cdecl, force_align_arg_pointer))
+
+namespace standin {
+
+using namespace win;
+
+// Memory (stand_in_memory.cpp).
+SIZE_T VELMORANT_STAND_IN VirtualQuery(const void* address, MEMORY_BASIC_INFORMATION* info,
+                                       SIZE_T length);
+BOOL VELMORANT_STAND_IN VirtualProtect(void* address, SIZE_T size, DWORD newProtect,
+                                       DWORD* oldProtect);
+
+// Files (stand_in_files.cpp).
+HANDLE VELMORANT_STAND_IN CreateFileA(LPCSTR name, DWORD access, DWORD share,
+                                      SECURITY_ATTRIBUTES* security, DWORD disposition, DWORD flags,
+                                      HANDLE templateFile);
+DWORD VELMORANT_STAND_IN GetFileType(HANDLE file);
+BOOL VELMORANT_STAND_IN GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
+BOOL VELMORANT_STAND_IN ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* done,
+                                 OVERLAPPED* overlapped);
+
+// Handles, events and threads (stand_in_handles.cpp).
+BOOL VELMORANT_STAND_IN CloseHandle(HANDLE object);
+HANDLE VELMORANT_STAND_IN CreateEventA(SECURITY_ATTRIBUTES* security, BOOL manualReset,
+                                       BOOL initialState, LPCSTR name);
+HANDLE VELMORANT_STAND_IN GetCurrentProcess();
+HANDLE VELMORANT_STAND_IN GetCurrentThread();
+DWORD VELMORANT_STAND_IN GetCurrentThreadId();
+BOOL VELMORANT_STAND_IN DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess,
+                                        HANDLE* target, DWORD access, BOOL inherit, DWORD options);
+int VELMORANT_STAND_IN GetThreadPriority(HANDLE thread);
+
+// Thread-local storage slots (stand_in_tls.cpp).
+DWORD VELMORANT_STAND_IN TlsAlloc();
+BOOL VELMORANT_STAND_IN TlsFree(DWORD index);
+void* VELMORANT_STAND_IN TlsGetValue(DWORD index);
+BOOL VELMORANT_STAND_IN TlsSetValue(DWORD index, void* value);
+
+// Critical sections (stand_in_critical_sections.cpp).
+void VELMORANT_STAND_IN InitializeCriticalSection(CRITICAL_SECTION* section);
+void VELMORANT_STAND_IN EnterCriticalSection(CRITICAL_SECTION* section);
+BOOL VELMORANT_STAND_IN TryEnterCriticalSection(CRITICAL_SECTION* section);
+void VELMORANT_STAND_IN LeaveCriticalSection(CRITICAL_SECTION* section);
+void VELMORANT_STAND_IN DeleteCriticalSection(CRITICAL_SECTION* section);
+
+// The process: modules, last error, vectored exception handlers (stand_in_process.cpp).
+HMODULE VELMORANT_STAND_IN GetModuleHandleA(LPCSTR name);
+DWORD VELMORANT_STAND_IN GetLastError();
+void VELMORANT_STAND_IN SetLastError(DWORD code);
+void* VELMORANT_STAND_IN AddVectoredExceptionHandler(DWORD first,
+                                                     PVECTORED_EXCEPTION_HANDLER handler);
+DWORD VELMORANT_STAND_IN RemoveVectoredExceptionHandler(void* handle);
+
+// msvcrt: the heap (stand_in_heap.cpp).
+void* VELMORANT_CRT_STAND_IN malloc(std::size_t size);
+void* VELMORANT_CRT_STAND_IN calloc(std::size_t count, std::size_t size);
+void* VELMORANT_CRT_STAND_IN realloc(void* block, std::size_t size);
+void VELMORANT_CRT_STAND_IN free(void* block);
+
+// msvcrt: start-up and its locks (stand_in_runtime.cpp).
+using InitRoutine = void (*)();
+void VELMORANT_CRT_STAND_IN _initterm(InitRoutine* begin, InitRoutine* end);
+void VELMORANT_CRT_STAND_IN _lock(int lock);
+void VELMORANT_CRT_STAND_IN _unlock(int lock);
+
+// What the stand-ins hold for their callers right now, so that a host can tell whether a DLL
+// gives back everything it took.
+struct Holdings {
+    std::size_t tlsSlots = 0;
+    std::size_t handles = 0;
+    std::size_t heapBytes = 0;
+    std::size_t heapBlocks = 0;
+    std::size_t criticalSections = 0;
+    std::size_t exceptionHandlers = 0;
+
+    bool operator==(const Holdings&) const = default;
+};
+Holdings HeldNow();
+
+// Windows guarantees every process at least 64 TLS slots and offers 1,088; a host may lower
+// the limit to see whether a DLL's slot use stays within the guarantee.
+constexpr std::size_t WindowsTlsSlots = 1088;
+void LimitTlsSlots(std::size_t slots);
+
+}  // namespace standin

@@ -1,0 +1,96 @@
+// The substitute host's run: loads the plug-in and drives it through real call instructions,
+// as a scenario file says.
+//
+//   substitute_host [--table] [--chart FILE] LIBRARY SCENARIO
+//
+// Prints one line per scenario event (see README.md in this folder) and exits non-zero when a
+// check of the host's own failed. --table prints a per-tick table instead of the event lines;
+// --chart writes an SVG chart of speed and shake strength.
+#include "run_substitute_host.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "chart.h"
+#include "core/setting_number.h"
+#include "ini/IniFileReader.h"
+#include "scenario.h"
+
+namespace {
+
+void PrintTable(const std::vector<TickRecord>& ticks) {
+    std::cout << " tick  kind     speed     shake\n";
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        const TickRecord& tick = ticks[i];
+        std::cout << std::setw(5) << i + 1 << "  ";
+        if (tick.vehicle) {
+            std::cout << std::setw(4) << tick.vehicle->kind << "  " << std::setw(8) << std::fixed
+                      << std::setprecision(2) << tick.vehicle->speed;
+        } else {
+            std::cout << "   -         -";
+        }
+        std::cout << "  ";
+        if (tick.strength) {
+            std::cout << std::setw(8) << std::fixed << std::setprecision(3) << *tick.strength;
+        } else {
+            std::cout << "       -";
+        }
+        std::cout << '\n';
+    }
+}
+
+// The threshold the chart draws, read from the settings file as the plug-in reads it.
+float RequiredSpeedInIni() {
+    IniDocument document;
+    IniFileReader("velmorant.ini").readInto(document);
+    return SettingNumber(document.get("MAIN").get("RequiredSpeed"));
+}
+
+}  // namespace
+
+int RunSubstituteHost(int argc, char** argv) {
+    bool table = false;
+    std::string chart;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--table") {
+            table = true;
+        } else if (argument == "--chart" && i + 1 < argc) {
+            chart = argv[++i];
+        } else {
+            positional.push_back(argument);
+        }
+    }
+    if (positional.size() != 2) {
+        std::cerr << "usage: substitute_host [--table] [--chart FILE] LIBRARY SCENARIO\n";
+        return 2;
+    }
+    std::ifstream scenario(positional[1]);
+    if (!scenario) {
+        std::cerr << "cannot read " << positional[1] << '\n';
+        return 2;
+    }
+    // With a table, the event lines are shown only when a check failed.
+    std::ostringstream events;
+    ScenarioRunner runner(positional[0], table ? events : std::cout);
+    const bool held = runner.run(scenario);
+    if (table) {
+        std::cout << (held ? "" : events.str());
+        PrintTable(runner.ticks());
+    }
+    if (!chart.empty()) {
+        if (!WriteChart(chart, runner.ticks(), RequiredSpeedInIni())) {
+            std::cerr << "cannot write " << chart << '\n';
+            return 2;
+        }
+        std::cout << "\nchart written to " << chart << '\n';
+    }
+    std::cout << std::flush;
+    return held ? 0 : 1;
+}

@@ -1,0 +1,97 @@
+// Writes a copy of a DLL with one defect, for the PE host's refusal tests and its negative
+// control:
+//
+//   dll_variant KIND INPUT OUTPUT
+//
+// truncated            the first 0x100 bytes only: the file ends inside the PE headers
+// not-pe               the MZ signature broken
+// machine              the machine field says x86_64
+// not-dll              the DLL flag cleared
+// section-beyond-file  the first section's bytes said to start at the end of the file
+// unknown-import       the first imported name's first letter changed to 'X'
+// tick-site            one byte of the tick site's address (0x0053C077) changed to 0x78
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "pe/image_file.h"
+
+namespace {
+
+std::uint32_t Word(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    std::uint32_t value;
+    std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+void Put(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value, std::size_t size) {
+    std::memcpy(bytes.data() + at, &value, size);
+}
+
+std::size_t FileOffset(const pe::ImageFile& image, std::uint32_t rva) {
+    for (const pe::Section& section : image.sections) {
+        if (rva >= section.virtualAddress && rva < section.virtualAddress + section.rawSize) {
+            return section.rawOffset + (rva - section.virtualAddress);
+        }
+    }
+    throw std::runtime_error("no section holds RVA " + std::to_string(rva));
+}
+
+void Change(const std::string& kind, std::vector<std::uint8_t>& bytes) {
+    const pe::ImageFile image = pe::ParseImageFile(bytes);
+    const std::size_t fileHeader = Word(bytes, 0x3C) + 4;
+    const std::size_t sectionTable = fileHeader + 20 + (Word(bytes, fileHeader + 16) & 0xFFFF);
+    if (kind == "truncated") {
+        bytes.resize(0x100);
+    } else if (kind == "not-pe") {
+        bytes[0] = 'Z';
+    } else if (kind == "machine") {
+        Put(bytes, fileHeader, 0x8664, 2);
+    } else if (kind == "not-dll") {
+        Put(bytes, fileHeader + 18, image.characteristics & ~0x2000u, 2);
+    } else if (kind == "section-beyond-file") {
+        Put(bytes, sectionTable + 20, static_cast<std::uint32_t>(bytes.size()), 4);
+    } else if (kind == "unknown-import") {
+        const std::uint32_t descriptor = image.directories[pe::Imports].rva;
+        const std::uint32_t lookup = Word(bytes, FileOffset(image, descriptor));
+        const std::uint32_t firstName = Word(bytes, FileOffset(image, lookup));
+        bytes[FileOffset(image, firstName + 2)] = 'X';
+    } else if (kind == "tick-site") {
+        const std::uint8_t site[] = {0x77, 0xC0, 0x53, 0x00};
+        const auto found =
+            std::search(bytes.begin(), bytes.end(), std::begin(site), std::end(site));
+        if (found == bytes.end()) {
+            throw std::runtime_error("the tick site's address is not in the file");
+        }
+        *found = 0x78;
+    } else {
+        throw std::runtime_error("unknown variant " + kind);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::cerr << "usage: dll_variant KIND INPUT OUTPUT\n";
+        return 2;
+    }
+    try {
+        std::ifstream input(argv[2], std::ios::binary);
+        std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(input),
+                                        std::istreambuf_iterator<char>()};
+        Change(argv[1], bytes);
+        std::ofstream(argv[3], std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    } catch (const std::exception& failure) {
+        std::cerr << "dll_variant: " << failure.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
