@@ -33,9 +33,13 @@ class BaseEventI;
 template <template <typename, std::uint32_t, typename> class Hooker, std::uint32_t... Refs>
 class BaseEventI<Hooker, RefList<Refs...>, ArgPick<ArgTypes<>>, void()> {
 public:
+    using Plain = void (*)();
     struct Handler {
         std::function<void()> handler;
         std::uint32_t id;  // 0: none
+        // The function `handler` holds when it holds a plain function pointer: a copy of it
+        // could not differ from the original, so it is called in place.
+        Plain plain;
     };
     using HandlerList = std::list<Handler>;
 
@@ -54,14 +58,20 @@ public:
             patched = true;
             PatchAll(RefList<Refs...>{});
         }
-        list.push_back({handler, id});
+        const Plain* const plain = handler.target<Plain>();
+        list.push_back({handler, id, plain != nullptr ? *plain : nullptr});
     }
 
     // Runs the `before` handlers, then `next` (which ends in the host's routine), then the
     // `after` handlers, and returns what `next` returned. A handler that throws stops neither
     // the others nor the host's routine: nothing may unwind into the host's code.
+    // This runs on every game tick, so its shape is measured: the plug-in's own `before` list is
+    // empty, and an empty list costs one load and compare here (the size, not the links) while
+    // its walk lies out of line.
     void* Dispatch(std::function<void*()> next) {
-        RunAll(before);
+        if (before.size() != 0) {
+            RunBefore();
+        }
         void* const result = next();
         RunAll(after);
         return result;
@@ -70,25 +80,38 @@ public:
 private:
     static bool IsDuplicate(const HandlerList& list, const std::function<void()>& handler,
                             std::uint32_t id) {
-        using Plain = void (*)();
         const Plain* const pointer = handler.target<Plain>();
         for (const Handler& entry : list) {
-            const Plain* const other = entry.handler.template target<Plain>();
-            if (id != 0 ? entry.id == id
-                        : pointer != nullptr && other != nullptr && *other == *pointer) {
+            if (id != 0 ? entry.id == id : pointer != nullptr && entry.plain == *pointer) {
                 return true;
             }
         }
         return false;
     }
 
+    __attribute__((noinline)) void RunBefore() const { RunAll(before); }
+
     static void RunAll(const HandlerList& list) {
         for (const Handler& entry : list) {
-            try {
-                const std::function<void()> handler = entry.handler;
-                handler();
-            } catch (...) {
+            if (entry.plain != nullptr) {
+                try {
+                    entry.plain();
+                } catch (...) {
+                }
+            } else {
+                RunCopy(entry.handler);
             }
+        }
+    }
+
+    // A handler runs as a copy of the stored one, so that a handler with state (a function
+    // object, a mutable lambda) starts every pass from its registered state. Out of line: the
+    // plug-in's own handlers are plain functions, and the pass should not carry this frame.
+    __attribute__((noinline)) static void RunCopy(const std::function<void()>& handler) noexcept {
+        try {
+            const std::function<void()> copy = handler;
+            copy();
+        } catch (...) {
         }
     }
 
@@ -101,7 +124,7 @@ private:
             using SiteHooker = Hooker<patch::scoped_call, Site, void*()>;
             SiteHooker hooker;
             hooker.install(
-                [this](std::function<void*()> next) { return Dispatch(std::move(next)); });
+                [this](std::function<void*()>&& next) { return Dispatch(std::move(next)); });
             HookStore<SiteHooker>().push_back(hooker);
         }
         PatchAll(RefList<Rest...>{});

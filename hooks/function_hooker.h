@@ -27,6 +27,8 @@ public:
 
     static std::shared_ptr<function_hooker_manager> instance() { return shared(); }
 
+    ~function_hooker_manager() override { current = nullptr; }
+
     // Registers `callback` for `hooker`, replacing its earlier callback in place, or appends
     // it. An empty callback is refused, as it could only fail when the host calls the site.
     bool add(const Hooker* hooker, callback_type callback) {
@@ -81,24 +83,33 @@ public:
     // one's runs `previous`. A callback that does not call its next callable suppresses the
     // callee. Nothing may unwind into the host's code, which has no unwind information.
     static R VELMORANT_CDECL call_hooks() noexcept {
-        // The process-wide reference itself: a copy would only be dropped again at once.
-        function_hooker_manager* const manager = shared().get();
-        if (manager->hooks.empty()) {
-            return manager->previous();
+        function_hooker_manager* const manager = current;
+        const std::size_t count = manager->hooks.size();
+        if (count == 1) {
+            // The next callable is built right where the callback receives it.
+            return manager->hooks.front().second(next_type(Previous{manager}));
         }
-        next_type innermost = [manager] { return manager->previous(); };
-        if (std::next(manager->hooks.begin()) == manager->hooks.end()) {
-            return manager->hooks.front().second(std::move(innermost));
-        }
-        next_type chain = std::move(innermost);
+        return count == 0 ? manager->previous() : call_chain(manager);
+    }
+
+private:
+    // The innermost next callable: a single pointer, held inside the std::function.
+    struct Previous {
+        function_hooker_manager* manager;
+        R operator()() const { return manager->previous(); }
+    };
+
+    // Two or more callbacks: the chain of closures, rebuilt on every pass. Kept out of line so
+    // that the one-callback pass carries none of its frame.
+    __attribute__((noinline)) static R call_chain(function_hooker_manager* manager) {
+        next_type chain = Previous{manager};
         for (const auto& entry : manager->hooks) {
             chain = [callback = entry.second, next = chain] { return callback(next); };
         }
         return chain();
     }
 
-private:
-    function_hooker_manager() = default;
+    function_hooker_manager() { current = this; }
 
     static const std::shared_ptr<function_hooker_manager>& shared() {
         static const std::shared_ptr<function_hooker_manager> manager(new function_hooker_manager);
@@ -112,6 +123,9 @@ private:
         }
         return entry;
     }
+
+    // The site's one manager while it exists, for call_hooks to reach without a guard.
+    static inline function_hooker_manager* current = nullptr;
 
     function_type previous = nullptr;
     std::list<std::pair<const Hooker*, callback_type>> hooks;

@@ -3,11 +3,12 @@
 #include <cstdint>
 
 #include "host/host_address.h"
+#include "host/host_references.h"
 #include "platform/calling_convention.h"
 
 // What this library relies on in the host game's executable, by preferred-base address.
 // Routines are called at their shifted address, like data, so that a host image loaded
-// elsewhere than its preferred base still works.
+// elsewhere than its preferred base still works; their addresses are worked out at start-up.
 
 // Call sites hooked by the events: each holds a 5-byte call (E8) of a cdecl routine without
 // arguments that returns a 32-bit value.
@@ -28,17 +29,16 @@ constexpr std::uint32_t ApplyCameraJoltAddress = 0x0050A970;
 // The player's vehicle, or null. `player` -1 is the local player.
 inline void* QueryPlayerVehicle(std::int32_t player, std::int32_t flag) {
     using Routine = void*(VELMORANT_CDECL*)(std::int32_t, std::int32_t);
-    return reinterpret_cast<Routine>(HostAddress(QueryPlayerVehicleAddress))(player, flag);
+    return reinterpret_cast<Routine>(HostRoutines.queryPlayerVehicle)(player, flag);
 }
 
 // The length of the vector at `vector` (a member function of the host's vector type).
 inline platform::float_result VectorMagnitude(const void* vector) {
-    return platform::call_member<platform::float_result>(HostAddress(VectorMagnitudeAddress),
-                                                         vector);
+    return platform::call_member<platform::float_result>(HostRoutines.vectorMagnitude, vector);
 }
 
 // Makes the camera shake with `strength`.
 inline void ApplyCameraJolt(void* camera, float strength) {
     using Routine = void(VELMORANT_CDECL*)(void*, float);
-    reinterpret_cast<Routine>(HostAddress(ApplyCameraJoltAddress))(camera, strength);
+    reinterpret_cast<Routine>(HostRoutines.applyCameraJolt)(camera, strength);
 }

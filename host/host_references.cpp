@@ -4,13 +4,18 @@
 #include "host/host_game.h"
 
 void* HostCameraPtr = nullptr;
+HostRoutineAddresses HostRoutines = {};
 
 namespace {
 
 // The host references come first at start-up, ahead of every other object of the library
 // whatever the link order: the first of them identifies the host build.
 struct HostReferences {
-    HostReferences() { HostCameraPtr = reinterpret_cast<void*>(ResolveHostRef(HostCamera)); }
+    HostReferences() {
+        HostCameraPtr = reinterpret_cast<void*>(ResolveHostRef(HostCamera));
+        HostRoutines = {HostAddress(QueryPlayerVehicleAddress), HostAddress(VectorMagnitudeAddress),
+                        HostAddress(ApplyCameraJoltAddress)};
+    }
 };
 const HostReferences references __attribute__((init_priority(101)));
 

@@ -1,6 +1,19 @@
 #pragma once
 
-// The host camera object, resolved while the library starts (see ResolveHostRef), before any
-// other object of the library is built: the object the tick handler asks to shake. Null or
-// meaningless outside the bound builds, where nothing reads it.
+#include <cstdint>
+
+// Resolved while the library starts, before any other object of the library is built (the
+// image base does not move while the library is loaded), so that a game tick pays for none of
+// the address arithmetic.
+
+// The host camera object (see ResolveHostRef): the object the tick handler asks to shake. Null
+// or meaningless outside the bound builds, where nothing reads it.
 extern void* HostCameraPtr;
+
+// Where the host routines lie in the running image.
+struct HostRoutineAddresses {
+    std::uintptr_t queryPlayerVehicle;
+    std::uintptr_t vectorMagnitude;
+    std::uintptr_t applyCameraJolt;
+};
+extern HostRoutineAddresses HostRoutines;

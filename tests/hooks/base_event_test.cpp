@@ -127,6 +127,57 @@ TEST_F(BaseEventTest, HandlersRunInOrderAroundTheHostRoutineWhoseResultIsKept) {
     EXPECT_EQ(call_log(), (Log{"before 1", "before 2", "host", "after 1", "after 2"}));
 }
 
+// A handler with state runs as a fresh copy of the registered one on every pass: what a pass
+// does to its copy never reaches the next pass.
+TEST_F(BaseEventTest, AHandlerWithStateRunsAsAFreshCopyOnEveryPass) {
+    struct Counts {
+        int copies = 0;
+        int destroyed = 0;
+    };
+    static Counts counts;
+    struct CopyCounting {
+        int calls = 0;
+        CopyCounting() = default;
+        CopyCounting(const CopyCounting& other) : calls(other.calls) { ++counts.copies; }
+        CopyCounting& operator=(const CopyCounting&) = delete;
+        ~CopyCounting() { ++counts.destroyed; }
+        void operator()() {
+            ++calls;
+            call_log().push_back("call " + std::to_string(calls) + " on copy " +
+                                 std::to_string(counts.copies));
+        }
+    };
+    struct Case {
+        std::string name;
+        std::function<void()> handler;
+        bool counted;
+    };
+    const Case cases[] = {
+        {"a function object counting its copies", CopyCounting{}, true},
+        {"a mutable lambda",
+         [calls = 0]() mutable { call_log().push_back("call " + std::to_string(++calls)); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListEvent event;
+        event.AddHandler(event.before, c.handler, 0);
+        event.AddHandler(event.after, c.handler, 0);
+        for (int pass = 1; pass <= 3; ++pass) {
+            SCOPED_TRACE("pass " + std::to_string(pass));
+            counts = {};
+            call_log().clear();
+            EXPECT_EQ(event.Dispatch(hostRoutine), host_callee_result(3));
+            if (c.counted) {
+                EXPECT_EQ(call_log(), (Log{"call 1 on copy 1", "host", "call 1 on copy 2"}));
+                EXPECT_EQ(counts.copies, 2);
+                EXPECT_EQ(counts.destroyed, 2) << "a copy outlived its pass";
+            } else {
+                EXPECT_EQ(call_log(), (Log{"call 1", "host", "call 1"}));
+            }
+        }
+    }
+}
+
 TEST_F(BaseEventTest, AThrowingHandlerStopsNeitherTheOthersNorTheHostRoutine) {
     ListEvent event;
     const auto thrower = [] { throw std::runtime_error("handler failed"); };
