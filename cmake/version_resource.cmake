@@ -1,0 +1,18 @@
+# Gives a Windows target the version resource Windows shows in its file properties: `type` is
+# 1 for a program, 2 for a DLL.
+function(velmorant_version_resource target type description)
+  if(NOT WIN32)
+    return()
+  endif()
+  set(RESOURCE_FILE_TYPE ${type})
+  set(RESOURCE_DESCRIPTION "${description}")
+  set(RESOURCE_NAME ${target})
+  if(type EQUAL 2)
+    set(RESOURCE_FILE_NAME ${target}.dll)
+  else()
+    set(RESOURCE_FILE_NAME ${target}.exe)
+  endif()
+  set(resource ${PROJECT_BINARY_DIR}/generated/${target}.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/version_resource.rc.in ${resource} @ONLY)
+  target_sources(${target} PRIVATE ${resource})
+endfunction()
