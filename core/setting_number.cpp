@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <string_view>
 #include <system_error>
@@ -15,29 +16,132 @@ bool IsCSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// from_chars reports a magnitude beyond double's range without a value; atof gives an
-// infinity for one too large and zero for one too small. The leading digit's place plus the
-// exponent tells which.
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool IsHexDigit(char c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether `text` starts with `word` (lower case), ignoring case.
+bool StartsWithWord(std::string_view text, std::string_view word) {
+    if (text.size() < word.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (Lower(text[i]) != word[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The digits of `text` from `at` on that `isDigit` accepts, with at most one point among them.
+struct Mantissa {
+    std::size_t end;
+    bool anyDigit;
+};
+
+template <typename IsDigitOf>
+Mantissa ScanMantissa(std::string_view text, std::size_t at, IsDigitOf isDigit) {
+    bool anyDigit = false;
+    bool point = false;
+    for (; at < text.size(); ++at) {
+        if (isDigit(text[at])) {
+            anyDigit = true;
+        } else if (text[at] == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    return {at, anyDigit};
+}
+
+// The end of an exponent (the letter, an optional sign, at least one decimal digit) starting at
+// `at`; `at` itself when there is none, as the number then ends before the letter.
+std::size_t ScanExponent(std::string_view text, std::size_t at, char letter) {
+    if (at >= text.size() || Lower(text[at]) != letter) {
+        return at;
+    }
+    std::size_t digits = at + 1;
+    if (digits < text.size() && (text[digits] == '+' || text[digits] == '-')) {
+        ++digits;
+    }
+    if (digits >= text.size() || !IsDigit(text[digits])) {
+        return at;
+    }
+    while (digits < text.size() && IsDigit(text[digits])) {
+        ++digits;
+    }
+    return digits;
+}
+
+// from_chars reports a magnitude beyond double's range without a value; atof gives an infinity
+// for one too large and zero for one too small. Out of range, the place of the leading nonzero
+// digit plus the exponent is far from 0 and its sign tells which; both are counted in bits for
+// a hexadecimal number. The exponent is clamped beyond any place a text can have, so a long
+// mantissa still weighs against a long exponent.
 bool BeyondLargest(std::string_view number, bool hex) {
     const auto exponentAt = number.find_first_of(hex ? "pP" : "eE");
     const std::string_view mantissa = number.substr(0, exponentAt);
-    long exponent = 0;
+    const auto lead = mantissa.find_first_not_of("0.");
+    if (lead == std::string_view::npos) {
+        return false;
+    }
+    const auto point = std::min(mantissa.find('.'), mantissa.size());
+    const std::int64_t digitBits = hex ? 4 : 1;
+    const std::int64_t place = lead < point ? static_cast<std::int64_t>(point - lead)
+                                            : -static_cast<std::int64_t>(lead - point - 1);
+    std::int64_t exponent = 0;
     if (exponentAt != std::string_view::npos) {
         std::string_view digits = number.substr(exponentAt + 1);
-        const bool negative = !digits.empty() && digits.front() == '-';
-        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
+        const bool negative = digits.front() == '-';
+        if (digits.front() == '-' || digits.front() == '+') {
             digits.remove_prefix(1);
         }
+        const std::int64_t bound = static_cast<std::int64_t>(number.size()) * digitBits + 4096;
         for (const char digit : digits) {
-            exponent = std::min(exponent * 10 + (digit - '0'), 1L << 24);
+            exponent = std::min(exponent * 10 + (digit - '0'), bound);
         }
         exponent = negative ? -exponent : exponent;
     }
-    const auto point = std::min(mantissa.find('.'), mantissa.size());
-    const auto lead = std::min(mantissa.find_first_not_of("0."), mantissa.size());
-    const long place =
-        lead < point ? static_cast<long>(point - lead) : -static_cast<long>(lead - point);
-    return exponent + place * (hex ? 4 : 1) > 0;
+    return place * digitBits + exponent > 0;
+}
+
+// Converts the subject sequence `number` (no sign, hexadecimal without its "0x"), already
+// checked to be one, to the double nearest its value.
+double Convert(std::string_view number, bool hex) {
+    double value = 0.0;
+    const auto [end, error] =
+        std::from_chars(number.data(), number.data() + number.size(), value,
+                        hex ? std::chars_format::hex : std::chars_format::general);
+    if (error == std::errc::result_out_of_range) {
+        return BeyondLargest(number, hex) ? std::numeric_limits<double>::infinity() : 0.0;
+    }
+    return error == std::errc{} ? value : 0.0;
+}
+
+// The end of "(n-char-sequence)" after a "nan" at `at`, or `at` when there is none.
+std::size_t ScanNanPayload(std::string_view text, std::size_t at) {
+    if (at >= text.size() || text[at] != '(') {
+        return at;
+    }
+    for (std::size_t end = at + 1; end < text.size(); ++end) {
+        const char c = text[end];
+        if (c == ')') {
+            return end + 1;
+        }
+        if (!IsDigit(c) && !(Lower(c) >= 'a' && Lower(c) <= 'z') && c != '_') {
+            break;
+        }
+    }
+    return at;
 }
 
 struct AtofReading {
@@ -45,34 +149,44 @@ struct AtofReading {
     std::size_t length;
 };
 
+// The value of the longest start of `text` that is a number as strtod reads it in the "C"
+// locale, and that start's length: the subject sequence is found here, with at most one sign,
+// and only its own text is handed to from_chars, whose grammar is wider (a sign of its own,
+// "inf" after a "0x").
 AtofReading CLocaleAtof(std::string_view text) {
-    const std::size_t size = text.size();
-    while (!text.empty() && IsCSpace(text.front())) {
-        text.remove_prefix(1);
+    std::size_t at = 0;
+    while (at < text.size() && IsCSpace(text[at])) {
+        ++at;
     }
-    const bool negative = !text.empty() && text.front() == '-';
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-        text.remove_prefix(1);
+    bool negative = false;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
+        negative = text[at] == '-';
+        ++at;
     }
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const std::string_view number = hex ? text.substr(2) : text;
-    const std::size_t before = size - number.size();
-
-    double value = 0.0;
-    const auto [end, error] =
-        std::from_chars(number.data(), number.data() + number.size(), value,
-                        hex ? std::chars_format::hex : std::chars_format::general);
-    std::size_t length = before + static_cast<std::size_t>(end - number.data());
-    if (error == std::errc::result_out_of_range) {
-        const std::string_view matched(number.data(),
-                                       static_cast<std::size_t>(end - number.data()));
-        value = BeyondLargest(matched, hex) ? std::numeric_limits<double>::infinity() : 0.0;
-    } else if (error != std::errc{}) {
-        // No number, or "0x" without hexadecimal digits: atof reads the "0".
-        value = 0.0;
-        length = hex ? before - 1 : 0;
+    const std::string_view rest = text.substr(at);
+    double magnitude = 0.0;
+    std::size_t taken = 0;
+    if (rest.size() > 1 && rest[0] == '0' && Lower(rest[1]) == 'x') {
+        const Mantissa digits = ScanMantissa(rest, 2, IsHexDigit);
+        // "0x" without a hexadecimal digit after it is the number 0 followed by other text.
+        taken = 1;
+        if (digits.anyDigit) {
+            taken = ScanExponent(rest, digits.end, 'p');
+            magnitude = Convert(rest.substr(2, taken - 2), true);
+        }
+    } else if (const Mantissa digits = ScanMantissa(rest, 0, IsDigit); digits.anyDigit) {
+        taken = ScanExponent(rest, digits.end, 'e');
+        magnitude = Convert(rest.substr(0, taken), false);
+    } else if (StartsWithWord(rest, "inf")) {
+        taken = StartsWithWord(rest, "infinity") ? 8 : 3;
+        magnitude = std::numeric_limits<double>::infinity();
+    } else if (StartsWithWord(rest, "nan")) {
+        taken = ScanNanPayload(rest, 3);
+        magnitude = std::numeric_limits<double>::quiet_NaN();
+    } else {
+        return {0.0, 0};  // no number at all: a sign alone does not make a negative zero
     }
-    return {negative ? -value : value, length};
+    return {negative ? -magnitude : magnitude, at + taken};
 }
 
 }  // namespace

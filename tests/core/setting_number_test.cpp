@@ -54,10 +54,82 @@ TEST(SettingNumberTest, ReadsTheNumberAtTheStartAsAtofDoesInTheCLocale) {
         {"0x1p2000", infinity},
         {"1e-400", 0.0f},
         {"1e-50", 0.0f},
+        {"-1e-50", -0.0f},
+        {"-0", -0.0f},
+        // One sign only; after "0x" only hexadecimal digits.
+        {"+-1", 0.0f},
+        {"--1", 0.0f},
+        {"-+1", 0.0f},
+        {"0x-1", 0.0f},
+        {"0x+1", 0.0f},
+        {"-0x-1", -0.0f},
+        {"0xinf", 0.0f},
+        {"0xnan", 0.0f},
+        {"-0xinf", -0.0f},
+        {"0x.", 0.0f},
+        {"0x.p1", 0.0f},
+        // A sign with no number after it is no number: +0, not -0.
+        {"-", 0.0f},
+        {"- 1", 0.0f},
+        {"-.", 0.0f},
+        {"-e5", 0.0f},
+        {"+", 0.0f},
+        // An exponent without digits is not part of the number.
+        {"2e", 2.0f},
+        {"2e+", 2.0f},
+        {"2e-x", 2.0f},
+        {"0x1p", 1.0f},
+        {"0x1p-", 1.0f},
+        {"0x1P+2", 4.0f},
+        {"0x1.8", 1.5f},
+        {"0x1.8.8", 1.5f},
+        {"1.5.5", 1.5f},
+        // Rounded to double first, then to float, as assigning atof's result does: the double
+        // nearest this text is the exact tie 1 + 2^-24, which goes to even.
+        {"1.0000000596046447753906250001", 1.0f},
+        {"1.0000000596046449", 1.0000001f},
+        // Zero digits before a huge exponent are still zero.
+        {"0e999999999999999999999", 0.0f},
+        {"-0.000e999999999", -0.0f},
+        {"0x0p99999999999", 0.0f},
     };
     for (const auto& [text, value] : cases) {
         SCOPED_TRACE(testing::PrintToString(text));
-        EXPECT_EQ(SettingNumber(text), value);
+        const float read = SettingNumber(text);
+        EXPECT_EQ(read, value);
+        EXPECT_EQ(std::signbit(read), std::signbit(value));
+    }
+}
+
+// Beyond double's range the reader decides between infinity and zero by the number's size:
+// the place of its first digit weighed against its exponent, both in bits for a hexadecimal
+// number, however long either is.
+TEST(SettingNumberTest, ANumberBeyondDoublesRangeIsWeighedWholeDigitsAgainstExponent) {
+    struct Case {
+        std::string name;
+        std::string text;
+        float value;
+    };
+    const std::string manyZeros(17'000'000, '0');
+    const std::string hexZeros(399, '0');
+    const Case cases[] = {
+        {"1, 17 million zeros, e-20000000", "1" + manyZeros + "e-20000000", 0.0f},
+        {"1, 17 million zeros, e-16000000", "1" + manyZeros + "e-16000000", infinity},
+        {"-1, 17 million zeros, e-20000000", "-1" + manyZeros + "e-20000000", -0.0f},
+        {"0., 17 million zeros, 1e16000000", "0." + manyZeros + "1e16000000", 0.0f},
+        {"0., 17 million zeros, 1e17001000", "0." + manyZeros + "1e17001000", infinity},
+        {"0x1, 399 zeros, p-450", "0x1" + hexZeros + "p-450", infinity},
+        {"0x1, 399 zeros, p-2700", "0x1" + hexZeros + "p-2700", 0.0f},
+        {"0x0.0, 399 zeros, 1p1700", "0x0.0" + hexZeros + "1p1700", 0x1p96f},
+        {"0x0.0, 399 zeros, 1p1000", "0x0.0" + hexZeros + "1p1000", 0.0f},
+        {"0x0.0, 399 zeros, 1p2700", "0x0.0" + hexZeros + "1p2700", infinity},
+        {"1, 17 million zeros, e-17000000", "1" + manyZeros + "e-17000000", 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float read = SettingNumber(c.text);
+        EXPECT_EQ(read, c.value);
+        EXPECT_EQ(std::signbit(read), std::signbit(c.value));
     }
 }
 
@@ -77,6 +149,11 @@ TEST(SettingNumberTest, TellsHowMuchOfTheTextTheNumberTook) {
         {"", 0},         {"  ", 0},
         {"fast", 0},     {"-", 0},
         {", 5", 0},      {".", 0},
+        {"+-1", 0},      {"-0x-1", 2},
+        {"0xinf", 1},    {"- 1", 0},
+        {"0x1p", 3},     {"0x1p-2z", 6},
+        {"nan(1", 3},    {"nan(a_Z9)", 9},
+        {"infinit", 3},  {"0x.8", 4},
     };
     for (const auto& [text, length] : cases) {
         SCOPED_TRACE(testing::PrintToString(text));
