@@ -13,10 +13,14 @@ float RoundToFloat(Real value) {
         return value;
     } else {
         constexpr Real firstBeyondFloat = 0x1.ffffffp+127;
-        if (std::isfinite(value) && std::fabs(value) >= firstBeyondFloat) {
-            const float infinity = std::numeric_limits<float>::infinity();
-            return value < 0 ? -infinity : infinity;
+        // One compare on the way of every finite value in range, the only kind a tick sees.
+        if (std::fabs(value) < firstBeyondFloat) [[likely]] {
+            return static_cast<float>(value);
         }
-        return static_cast<float>(value);
+        if (std::isnan(value)) {
+            return static_cast<float>(value);
+        }
+        const float infinity = std::numeric_limits<float>::infinity();
+        return value < 0 ? -infinity : infinity;
     }
 }
