@@ -2,8 +2,7 @@
 // both become '/'.
 //
 // Left out: sharing modes (Linux has no mandatory sharing: every open shares everything),
-// writing, creating, any disposition but OPEN_EXISTING, asynchronous handles, and the file
-// pointer's move on a read at an explicit offset.
+// writing, creating, any disposition but OPEN_EXISTING, and asynchronous handles.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,6 +124,10 @@ BOOL VELMORANT_STAND_IN ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* 
         do {
             got = ::pread(*descriptor, buffer, count, offset);
         } while (got < 0 && errno == EINTR);
+        // On a synchronous handle the file pointer moves to where the read ended.
+        if (got >= 0) {
+            ::lseek(*descriptor, offset + got, SEEK_SET);
+        }
     } else {
         do {
             got = ::read(*descriptor, buffer, count);

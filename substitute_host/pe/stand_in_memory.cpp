@@ -1,13 +1,12 @@
-// VirtualQuery and VirtualProtect over the process's real mappings. Linux keeps only read,
-// write and execute bits, so the protection each page was last given through VirtualProtect
-// is remembered and reported while the page still has the matching bits (Windows tells
-// PAGE_EXECUTE_WRITECOPY from PAGE_EXECUTE_READWRITE, Linux cannot).
+// VirtualQuery and VirtualProtect over the process's real mappings. A page's protection is the
+// one it was last given through VirtualProtect: Linux keeps only read, write and execute bits
+// (Windows tells PAGE_EXECUTE_WRITECOPY from PAGE_EXECUTE_READWRITE), and qemu-i386 lists a
+// page's protection in /proc/self/maps only once the host's own protection of it differs from
+// its neighbours'. Pages never given one read theirs from /proc/self/maps.
 //
 // Left out: reserved-but-uncommitted memory (Linux has none), guard pages, the 2 GiB user
 // address limit (qemu-i386 gives a 32-bit program 4 GiB), and allocation bounds of memory the
-// stand-ins did not map (neighbouring Linux mappings of one protection read as one region).
-#include "pe/stand_in_memory.h"
-
+// stand-ins did not map (neighbouring Linux mappings read as one allocation).
 #include <sys/mman.h>
 
 #include <map>
@@ -68,10 +67,7 @@ DWORD WindowsProtection(int bits) {
 
 DWORD ProtectionOf(std::uint64_t page, int bits) {
     const auto given = givenProtection.find(page);
-    if (given != givenProtection.end() && LinuxProtection(given->second) == bits) {
-        return given->second;
-    }
-    return WindowsProtection(bits);
+    return given != givenProtection.end() ? given->second : WindowsProtection(bits);
 }
 
 const Image* ImageHolding(std::uint64_t page) {
@@ -81,6 +77,22 @@ const Image* ImageHolding(std::uint64_t page) {
         }
     }
     return nullptr;
+}
+
+// Where the allocation holding `page` starts: the image's base, or for other memory the start
+// of the mappings that run without a gap up to it, not reaching back into an image.
+std::uint64_t AllocationBase(const std::vector<platform::posix::mapping>& all, std::uint64_t page) {
+    if (const Image* image = ImageHolding(page)) {
+        return image->base;
+    }
+    std::uint64_t base = page;
+    for (auto mapping = all.rbegin(); mapping != all.rend(); ++mapping) {
+        if (mapping->start <= page && (mapping->end > page || mapping->end == base) &&
+            ImageHolding(mapping->start) == nullptr) {
+            base = std::min(base, mapping->start);
+        }
+    }
+    return base;
 }
 
 // Where the allocation holding `page` ends: the image's end, or for other memory the start of
@@ -174,8 +186,8 @@ SIZE_T VELMORANT_STAND_IN VirtualQuery(const void* address, MEMORY_BASIC_INFORMA
             }
         }
         const Image* image = ImageHolding(page);
-        answer.AllocationBase = reinterpret_cast<void*>(
-            static_cast<std::uintptr_t>(image != nullptr ? image->base : run.front().start));
+        answer.AllocationBase =
+            reinterpret_cast<void*>(static_cast<std::uintptr_t>(AllocationBase(all, page)));
         answer.AllocationProtect = image != nullptr ? PAGE_EXECUTE_WRITECOPY : protection;
         answer.RegionSize = static_cast<SIZE_T>(end - page);
         answer.State = MEM_COMMIT;
@@ -208,8 +220,10 @@ BOOL VELMORANT_STAND_IN VirtualProtect(void* address, SIZE_T size, DWORD newProt
     const std::uint64_t first = start / Page * Page;
     const std::uint64_t end = (start + size + Page - 1) / Page * Page;
     const auto run = ContiguousFrom(Mappings(), first);
+    // A range that is not wholly inside one allocation is a wrong parameter, as Windows (and
+    // Wine) answer for free memory anywhere in it.
     if (run.empty() || run.back().end < end || AllocationEnd(first) < end) {
-        pe::LastErrorValue() = ERROR_INVALID_ADDRESS;
+        pe::LastErrorValue() = ERROR_INVALID_PARAMETER;
         return FALSE;
     }
     // Copy-on-write protections belong to mapped views such as images, not private memory.
@@ -221,8 +235,7 @@ BOOL VELMORANT_STAND_IN VirtualProtect(void* address, SIZE_T size, DWORD newProt
     const DWORD old = ProtectionOf(first, run.front().protection);
     if (::mprotect(reinterpret_cast<void*>(static_cast<std::uintptr_t>(first)),
                    static_cast<std::size_t>(end - first), *bits) != 0) {
-        pe::LastErrorValue() = ERROR_INVALID_ADDRESS;
-        return FALSE;
+        pe::StopRun("mprotect refused a protection VirtualProtect was asked for");
     }
     for (std::uint64_t page = first; page < end; page += Page) {
         givenProtection[page] = newProtect;

@@ -33,7 +33,6 @@ constexpr DWORD ERROR_HANDLE_EOF = 38;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
 constexpr DWORD ERROR_NO_MORE_ITEMS = 259;
-constexpr DWORD ERROR_INVALID_ADDRESS = 487;
 constexpr DWORD ERROR_NOACCESS = 998;
 
 // Page protections and region states.

@@ -1,0 +1,439 @@
+// What the PE host's Windows stand-ins promise, asserted alike of Windows itself (windows-x64,
+// under Wine's KERNEL32) and of the stand-ins (linux-x86, under qemu-i386).
+#include "pe_host/windows_api.h"
+// After <windows.h>, which defines a macro `near` that would break the region's member.
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "support/mapped_region.h"
+
+namespace {
+
+constexpr std::size_t Page = 0x1000;
+
+// The main thread enters before any test runs; threads a test starts enter themselves.
+const bool mainThreadEntered = (EnterWindowsThread(), true);
+
+void* PageOf(const mapped_region& region, std::size_t index) {
+    return region.bytes() + index * Page;
+}
+
+mapped_region SomeRegion(std::size_t pages) {
+    static int anchor;
+    mapped_region region =
+        mapped_region::near(reinterpret_cast<std::uintptr_t>(&anchor), pages * Page, 0x40000000);
+    EXPECT_TRUE(region.valid());
+    return region;
+}
+
+MEMORY_BASIC_INFORMATION Query(const void* address) {
+    MEMORY_BASIC_INFORMATION info{};
+    EXPECT_EQ(VirtualQuery(address, &info, sizeof info), sizeof info);
+    return info;
+}
+
+void Protect(void* address, SIZE_T size, DWORD protection) {
+    DWORD old = 0;
+    ASSERT_TRUE(VirtualProtect(address, size, protection, &old));
+}
+
+TEST(WindowsMemory, EachProtectionChangeReportsTheOneBefore) {
+    ASSERT_TRUE(mainThreadEntered);
+    const mapped_region region = SomeRegion(3);
+    Protect(PageOf(region, 1), Page, PAGE_READWRITE);
+    const DWORD sequence[] = {PAGE_READONLY,          PAGE_EXECUTE_READ, PAGE_EXECUTE,
+                              PAGE_EXECUTE_READWRITE, PAGE_NOACCESS,     PAGE_READWRITE};
+    DWORD before = PAGE_READWRITE;
+    for (const DWORD protection : sequence) {
+        SCOPED_TRACE("to " + std::to_string(protection));
+        DWORD old = 0;
+        ASSERT_TRUE(VirtualProtect(PageOf(region, 1), Page, protection, &old));
+        EXPECT_EQ(old, before);
+        EXPECT_EQ(Query(PageOf(region, 1)).Protect, protection);
+        before = protection;
+    }
+}
+
+TEST(WindowsMemory, ARangeReportsItsFirstPagesOldProtectionAndTakesTheNewOneWhole) {
+    const mapped_region region = SomeRegion(3);
+    Protect(PageOf(region, 0), Page, PAGE_READONLY);
+    Protect(PageOf(region, 1), Page, PAGE_READWRITE);
+    DWORD old = 0;
+    // Two bytes across the boundary of pages 0 and 1.
+    ASSERT_TRUE(VirtualProtect(region.bytes() + Page - 1, 2, PAGE_EXECUTE_READWRITE, &old));
+    EXPECT_EQ(old, static_cast<DWORD>(PAGE_READONLY));
+    EXPECT_EQ(Query(PageOf(region, 0)).Protect, static_cast<DWORD>(PAGE_EXECUTE_READWRITE));
+    EXPECT_EQ(Query(PageOf(region, 1)).Protect, static_cast<DWORD>(PAGE_EXECUTE_READWRITE));
+}
+
+TEST(WindowsMemory, AQueryDescribesThePagesOfOneProtectionFromTheQueriedOne) {
+    const mapped_region region = SomeRegion(4);
+    Protect(PageOf(region, 0), Page, PAGE_READONLY);
+    Protect(PageOf(region, 1), 2 * Page, PAGE_READWRITE);
+    Protect(PageOf(region, 3), Page, PAGE_READONLY);
+
+    const MEMORY_BASIC_INFORMATION middle = Query(region.bytes() + Page + 100);
+    EXPECT_EQ(middle.BaseAddress, PageOf(region, 1));
+    EXPECT_EQ(middle.RegionSize, 2 * Page);
+    EXPECT_EQ(middle.State, static_cast<DWORD>(MEM_COMMIT));
+    EXPECT_EQ(middle.Protect, static_cast<DWORD>(PAGE_READWRITE));
+    EXPECT_LE(reinterpret_cast<std::uintptr_t>(middle.AllocationBase), region.base());
+
+    const MEMORY_BASIC_INFORMATION first = Query(region.bytes());
+    EXPECT_EQ(first.BaseAddress, PageOf(region, 0));
+    EXPECT_EQ(first.RegionSize, Page);
+    EXPECT_EQ(first.Protect, static_cast<DWORD>(PAGE_READONLY));
+}
+
+TEST(WindowsMemory, FreedMemoryIsFreeAndCannotBeProtected) {
+    void* freed = nullptr;
+    {
+        const mapped_region region = SomeRegion(1);
+        freed = region.bytes();
+    }
+    const MEMORY_BASIC_INFORMATION info = Query(freed);
+    EXPECT_EQ(info.State, static_cast<DWORD>(MEM_FREE));
+    EXPECT_EQ(info.Protect, static_cast<DWORD>(PAGE_NOACCESS));
+    EXPECT_GE(info.RegionSize, Page);
+
+    DWORD old = 0;
+    SetLastError(0);
+    EXPECT_FALSE(VirtualProtect(freed, Page, PAGE_READWRITE, &old));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST(WindowsMemory, ARangeRunningIntoFreeMemoryCannotBeProtected) {
+    // The unit a region is rounded to: a page here, 64 KiB on Windows.
+    const std::size_t unit = SomeRegion(1).size();
+    std::uintptr_t base = 0;
+    {
+        const mapped_region twice = SomeRegion(2 * unit / Page);
+        base = twice.base();
+    }
+    // The first half again, at the same address: the second half stays free.
+    const mapped_region half(base, unit);
+    ASSERT_TRUE(half.valid());
+    ASSERT_EQ(Query(half.bytes() + unit).State, static_cast<DWORD>(MEM_FREE));
+    DWORD old = 0;
+    SetLastError(0);
+    EXPECT_FALSE(VirtualProtect(half.bytes() + unit - Page, 2 * Page, PAGE_READWRITE, &old));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST(WindowsMemory, RefusedCallsSayWhy) {
+    const mapped_region region = SomeRegion(1);
+    DWORD old = 0;
+    struct Case {
+        const char* name;
+        DWORD protection;
+        DWORD* old;
+        DWORD error;
+    } cases[] = {
+        {"no old-protection pointer", PAGE_READWRITE, nullptr, ERROR_NOACCESS},
+        {"no protection", 0, &old, ERROR_INVALID_PARAMETER},
+        {"two protections", PAGE_READONLY | PAGE_READWRITE, &old, ERROR_INVALID_PARAMETER},
+        {"copy-on-write on private memory", PAGE_WRITECOPY, &old, ERROR_INVALID_PARAMETER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetLastError(0);
+        EXPECT_FALSE(VirtualProtect(region.bytes(), Page, c.protection, c.old));
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    MEMORY_BASIC_INFORMATION info{};
+    SetLastError(0);
+    EXPECT_EQ(VirtualQuery(region.bytes(), &info, sizeof info - 1), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_LENGTH));
+}
+
+// A file of the test's own in the current folder.
+class WindowsFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (std::size_t i = 0; i < contents.size(); ++i) {
+            contents[i] = static_cast<char>('a' + i % 26);
+        }
+        std::ofstream(name, std::ios::binary).write(contents.data(), contents.size());
+    }
+    void TearDown() override { std::remove(name.c_str()); }
+
+    HANDLE Open(const char* path) const {
+        return CreateFileA(path, GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+
+    const std::string name = "windows_semantics_file.bin";
+    std::string contents = std::string(10000, '\0');
+};
+
+TEST_F(WindowsFiles, OpensSizesAndReadsAFile) {
+    const HANDLE file = Open(name.c_str());
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileType(file), static_cast<DWORD>(FILE_TYPE_DISK));
+    LARGE_INTEGER size{};
+    ASSERT_TRUE(GetFileSizeEx(file, &size));
+    EXPECT_EQ(size.QuadPart, 10000);
+
+    struct Case {
+        DWORD offset;
+        DWORD count;
+        BOOL result;
+        DWORD done;
+        DWORD error;
+    } cases[] = {
+        {0, 4096, TRUE, 4096, 0},
+        {9000, 4096, TRUE, 1000, 0},
+        {9999, 1, TRUE, 1, 0},
+        {10000, 16, FALSE, 0, ERROR_HANDLE_EOF},
+        {20000, 16, FALSE, 0, ERROR_HANDLE_EOF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("at " + std::to_string(c.offset));
+        std::string buffer(c.count, '\0');
+        OVERLAPPED at{};
+        at.Offset = c.offset;
+        DWORD done = 12345;
+        SetLastError(0);
+        EXPECT_EQ(ReadFile(file, buffer.data(), c.count, &done, &at), c.result);
+        EXPECT_EQ(done, c.done);
+        if (c.result) {
+            EXPECT_EQ(buffer.substr(0, done), contents.substr(c.offset, done));
+        } else {
+            EXPECT_EQ(GetLastError(), c.error);
+        }
+    }
+    EXPECT_TRUE(CloseHandle(file));
+}
+
+TEST_F(WindowsFiles, ReadsAtTheFilePointerUntilTheEndWhichReadsNothing) {
+    const HANDLE file = Open(name.c_str());
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    std::string read;
+    char buffer[4096];
+    DWORD done = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &done, nullptr) && done != 0) {
+        read.append(buffer, done);
+    }
+    EXPECT_EQ(done, 0u);
+    EXPECT_EQ(read, contents);
+    // A read at an offset moves the file pointer to where it ended.
+    OVERLAPPED at{};
+    at.Offset = 9990;
+    ASSERT_TRUE(ReadFile(file, buffer, 4, &done, &at));
+    ASSERT_TRUE(ReadFile(file, buffer, sizeof buffer, &done, nullptr));
+    EXPECT_EQ(std::string(buffer, done), contents.substr(9994));
+    EXPECT_TRUE(CloseHandle(file));
+}
+
+TEST_F(WindowsFiles, OpeningWhatIsNoFileFailsWithTheReason) {
+    struct Case {
+        const char* path;
+        DWORD error;
+    } cases[] = {
+        {"no_such_file.ini", ERROR_FILE_NOT_FOUND},
+        {"no_such_folder/velmorant.ini", ERROR_PATH_NOT_FOUND},
+        {"no_such_folder\\velmorant.ini", ERROR_PATH_NOT_FOUND},
+        {".", ERROR_ACCESS_DENIED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        SetLastError(0);
+        EXPECT_EQ(Open(c.path), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+}
+
+TEST_F(WindowsFiles, AClosedHandleIsInvalid) {
+    const HANDLE file = Open(name.c_str());
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(CloseHandle(file));
+    LARGE_INTEGER size{};
+    DWORD done = 0;
+    char byte = 0;
+    SetLastError(0);
+    EXPECT_FALSE(GetFileSizeEx(file, &size));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    SetLastError(0);
+    EXPECT_FALSE(ReadFile(file, &byte, 1, &done, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    SetLastError(0);
+    EXPECT_FALSE(CloseHandle(file));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST(WindowsTls, SlotsRunOutAt1088AndAreReusedOnceFreed) {
+    std::vector<DWORD> taken;
+    DWORD index = 0;
+    while (taken.size() < 2000 && (index = TlsAlloc()) != TLS_OUT_OF_INDEXES) {
+        taken.push_back(index);
+    }
+    EXPECT_EQ(index, TLS_OUT_OF_INDEXES);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_ITEMS));
+    ASSERT_FALSE(taken.empty());
+    EXPECT_EQ(*std::max_element(taken.begin(), taken.end()), 1087u);
+
+    // One slot in the TEB, one in its expansion: values stay per slot.
+    const DWORD low = *std::min_element(taken.begin(), taken.end());
+    int here = 0, there = 0;
+    ASSERT_TRUE(TlsSetValue(low, &here));
+    ASSERT_TRUE(TlsSetValue(1087, &there));
+    SetLastError(1234);
+    EXPECT_EQ(TlsGetValue(low), &here);
+    EXPECT_EQ(GetLastError(), 0u);
+    EXPECT_EQ(TlsGetValue(1087), &there);
+
+    // A freed slot is the next one handed out, and reads as null again.
+    ASSERT_TRUE(TlsFree(1087));
+    EXPECT_EQ(TlsAlloc(), 1087u);
+    EXPECT_EQ(TlsGetValue(1087), nullptr);
+
+    for (const DWORD slot : taken) {
+        EXPECT_TRUE(TlsFree(slot));
+    }
+    EXPECT_NE(TlsAlloc(), TLS_OUT_OF_INDEXES);
+}
+
+TEST(WindowsTls, IndexesBeyondTheLastSlotAreInvalid) {
+    SetLastError(0);
+    EXPECT_EQ(TlsGetValue(1088), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    SetLastError(0);
+    EXPECT_FALSE(TlsSetValue(1088, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    SetLastError(0);
+    EXPECT_FALSE(TlsFree(1088));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST(WindowsTls, EachThreadHasItsOwnValues) {
+    const DWORD slot = TlsAlloc();
+    ASSERT_NE(slot, TLS_OUT_OF_INDEXES);
+    int mine = 0;
+    ASSERT_TRUE(TlsSetValue(slot, &mine));
+    void* seenThere = &mine;
+    std::thread([&] {
+        EnterWindowsThread();
+        seenThere = TlsGetValue(slot);
+    }).join();
+    EXPECT_EQ(seenThere, nullptr);
+    EXPECT_EQ(TlsGetValue(slot), &mine);
+    EXPECT_TRUE(TlsFree(slot));
+}
+
+TEST(WindowsThreads, CriticalSectionsAreRecursiveAndOwnedByOneThread) {
+    CRITICAL_SECTION section;
+    InitializeCriticalSection(&section);
+    const auto takenElsewhere = [&section] {
+        BOOL taken = FALSE;
+        std::thread([&] {
+            EnterWindowsThread();
+            taken = TryEnterCriticalSection(&section);
+            if (taken) {
+                LeaveCriticalSection(&section);
+            }
+        }).join();
+        return taken != FALSE;
+    };
+    EnterCriticalSection(&section);
+    EXPECT_TRUE(TryEnterCriticalSection(&section));
+    EXPECT_FALSE(takenElsewhere());
+    LeaveCriticalSection(&section);
+    EXPECT_FALSE(takenElsewhere());
+    LeaveCriticalSection(&section);
+    EXPECT_TRUE(takenElsewhere());
+    DeleteCriticalSection(&section);
+}
+
+TEST(WindowsThreads, TheLastErrorBelongsToTheThread) {
+    // Starting and joining a thread makes calls that set the last error, so each thread sets
+    // and reads its own while the other one waits, spinning on atomics that call nothing.
+    std::atomic<int> step{0};
+    DWORD atStart = 1, afterTheOther = 0, mine = 0;
+    std::thread other([&] {
+        EnterWindowsThread();
+        atStart = GetLastError();
+        SetLastError(ERROR_HANDLE_EOF);
+        step = 1;
+        while (step != 2) {
+        }
+        afterTheOther = GetLastError();
+    });
+    while (step != 1) {
+    }
+    SetLastError(ERROR_ACCESS_DENIED);
+    mine = GetLastError();
+    step = 2;
+    other.join();
+    EXPECT_EQ(atStart, 0u);
+    EXPECT_EQ(afterTheOther, static_cast<DWORD>(ERROR_HANDLE_EOF));
+    EXPECT_EQ(mine, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+TEST(WindowsThreads, PseudoHandlesAndRealOnes) {
+    EXPECT_EQ(GetCurrentProcess(), reinterpret_cast<HANDLE>(~std::uintptr_t{0}));
+    EXPECT_EQ(GetCurrentThread(), reinterpret_cast<HANDLE>(~std::uintptr_t{1}));
+    EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_NORMAL);
+
+    HANDLE thread = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(),
+                                &thread, 0, FALSE, DUPLICATE_SAME_ACCESS));
+    EXPECT_NE(thread, GetCurrentThread());
+    EXPECT_EQ(GetThreadPriority(thread), THREAD_PRIORITY_NORMAL);
+    EXPECT_TRUE(CloseHandle(thread));
+    SetLastError(0);
+    EXPECT_EQ(GetThreadPriority(thread), THREAD_PRIORITY_ERROR_RETURN);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+
+    const HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(event, nullptr);
+    EXPECT_TRUE(CloseHandle(event));
+    SetLastError(0);
+    EXPECT_FALSE(CloseHandle(event));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    // Closing a pseudo handle does nothing, successfully.
+    EXPECT_TRUE(CloseHandle(GetCurrentThread()));
+}
+
+LONG WINAPI IgnoreException(ExceptionPointers) {
+    return 0;
+}
+
+TEST(WindowsProcess, ModuleHandlesAndExceptionHandlers) {
+    const HMODULE program = GetModuleHandleA(nullptr);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(Query(program).State, static_cast<DWORD>(MEM_COMMIT));
+    SetLastError(0);
+    EXPECT_EQ(GetModuleHandleA("no-such-runtime-1.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+
+    void* const first = AddVectoredExceptionHandler(1, IgnoreException);
+    void* const last = AddVectoredExceptionHandler(0, IgnoreException);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(last, nullptr);
+    EXPECT_NE(first, last);
+    EXPECT_NE(RemoveVectoredExceptionHandler(first), 0u);
+    EXPECT_EQ(RemoveVectoredExceptionHandler(first), 0u);
+    EXPECT_NE(RemoveVectoredExceptionHandler(last), 0u);
+}
+
+TEST(WindowsRuntime, ReallocToZeroFreesAndAnswersNull) {
+    void* const block = crt::malloc(64);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(crt::realloc(block, 0), nullptr);
+    auto* const zeroed = static_cast<unsigned char*>(crt::calloc(16, 4));
+    ASSERT_NE(zeroed, nullptr);
+    EXPECT_EQ(std::count(zeroed, zeroed + 64, 0), 64);
+    auto* const grown = static_cast<unsigned char*>(crt::realloc(zeroed, 4096));
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(std::count(grown, grown + 64, 0), 64);
+    crt::free(grown);
+}
+
+}  // namespace
