@@ -2,6 +2,8 @@
 # the expected output. Called by CTest:
 #   cmake -DHOST=... -DLIBRARY=... -DSCENARIO=... -DEXPECTED=... -DWORKDIR=... [-DEMULATOR=...]
 #         [-DHOST_OPTIONS=...] -P run_scenario.cmake
+# For output that holds measured times, -DMATCH=REGEX takes the place of -DEXPECTED: the whole
+# output must hold a match for it, and the exit status (every host check held) must be 0.
 # The library and the scenario are copied into the folder and named relative to it, which
 # every loader (and Wine) resolves alike. HOST_OPTIONS go before them on the host's command
 # line, separated by spaces.
@@ -26,9 +28,16 @@ execute_process(
   RESULT_VARIABLE result)
 string(REPLACE "\r" "" printed "${printed}")
 file(WRITE "${WORKDIR}/printed.txt" "${printed}")
-file(READ "${EXPECTED}" expected)
+if(DEFINED MATCH)
+  set(expected "${MATCH}")
+  string(REGEX MATCH "${MATCH}" matched "${printed}")
+  string(COMPARE NOTEQUAL "${matched}" "" same)
+else()
+  file(READ "${EXPECTED}" expected)
+  string(COMPARE EQUAL "${printed}" "${expected}" same)
+endif()
 
-if(NOT result EQUAL 0 OR NOT printed STREQUAL expected)
+if(NOT result EQUAL 0 OR NOT same)
   message(FATAL_ERROR "substitute host exited with ${result}; ${errors}\n"
-    "printed (${WORKDIR}/printed.txt):\n${printed}\nexpected (${EXPECTED}):\n${expected}")
+    "printed (${WORKDIR}/printed.txt):\n${printed}\nexpected (${EXPECTED}${MATCH}):\n${expected}")
 endif()

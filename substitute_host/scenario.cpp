@@ -251,14 +251,28 @@ std::string ScenarioRunner::cycle(long cycles) {
         throw std::invalid_argument("cycle takes a positive count, with the plug-in unloaded");
     }
     const auto before = ImageSnapshot();
+    // The first loads may set up what the loader keeps for good; every later one must leave the
+    // heap as it found it.
+    for (int i = 0; i < 2; ++i) {
+        check(PluginLibrary(libraryPath).loaded(), "the library loads");
+    }
+    const std::size_t heapSettled = HeapInUse();
     const auto start = std::chrono::steady_clock::now();
     for (long i = 0; i < cycles; ++i) {
-        PluginLibrary library(libraryPath);
-        check(library.loaded(), "the library loads");
+        const PluginLibrary library(libraryPath);
+        if (!library.loaded()) {
+            check(false, "load " + std::to_string(i + 2) + " works: " + library.error());
+            break;
+        }
     }
     const std::chrono::duration<double, std::micro> spent =
         std::chrono::steady_clock::now() - start;
+    const std::size_t heapAtEnd = HeapInUse();
     check(ImageSnapshot() == before, "loading and unloading leave the image as it was");
+    check(heapAtEnd == heapSettled,
+          "the heap in use after two loads and unloads is the heap "
+          "in use at the end (" +
+              std::to_string(heapSettled) + " then " + std::to_string(heapAtEnd) + " bytes)");
     return std::to_string(cycles) + " loads and unloads, " +
            std::to_string(spent.count() / static_cast<double>(cycles)) + " us each";
 }
