@@ -22,6 +22,8 @@ void* Address(Function* function) {
 }
 
 const Modelled kernel32[] = {
+    {"AcquireSRWLockExclusive", Address(&standin::AcquireSRWLockExclusive)},
+    {"AcquireSRWLockShared", Address(&standin::AcquireSRWLockShared)},
     {"AddVectoredExceptionHandler", Address(&standin::AddVectoredExceptionHandler)},
     {"CloseHandle", Address(&standin::CloseHandle)},
     {"CreateEventA", Address(&standin::CreateEventA)},
@@ -40,6 +42,8 @@ const Modelled kernel32[] = {
     {"InitializeCriticalSection", Address(&standin::InitializeCriticalSection)},
     {"LeaveCriticalSection", Address(&standin::LeaveCriticalSection)},
     {"ReadFile", Address(&standin::ReadFile)},
+    {"ReleaseSRWLockExclusive", Address(&standin::ReleaseSRWLockExclusive)},
+    {"ReleaseSRWLockShared", Address(&standin::ReleaseSRWLockShared)},
     {"RemoveVectoredExceptionHandler", Address(&standin::RemoveVectoredExceptionHandler)},
     {"SetLastError", Address(&standin::SetLastError)},
     {"TlsAlloc", Address(&standin::TlsAlloc)},
@@ -49,6 +53,7 @@ const Modelled kernel32[] = {
     {"TryEnterCriticalSection", Address(&standin::TryEnterCriticalSection)},
     {"VirtualProtect", Address(&standin::VirtualProtect)},
     {"VirtualQuery", Address(&standin::VirtualQuery)},
+    {"WakeAllConditionVariable", Address(&standin::WakeAllConditionVariable)},
 };
 
 // The memory and string functions behave as the C library's do, with the same convention.
@@ -74,21 +79,37 @@ const Modelled msvcrt[] = {
 // Imported by the shipping DLL, reached only on paths the substitute host never drives
 // (threads, waits, diagnostics, errors that end the process).
 constexpr std::string_view kernel32Unmodelled[] = {
-    "CreateSemaphoreA",       "FreeLibrary",
-    "GetCurrentProcessId",    "GetHandleInformation",
-    "GetModuleHandleW",       "GetProcAddress",
-    "GetProcessAffinityMask", "GetSystemTimeAsFileTime",
-    "GetThreadContext",       "GetTickCount64",
-    "IsDBCSLeadByteEx",       "IsDebuggerPresent",
-    "LoadLibraryA",           "LoadLibraryW",
-    "MultiByteToWideChar",    "OpenProcess",
-    "OutputDebugStringA",     "RaiseException",
-    "ReleaseSemaphore",       "ResetEvent",
-    "ResumeThread",           "SetEvent",
-    "SetProcessAffinityMask", "SetThreadContext",
-    "SetThreadPriority",      "Sleep",
-    "SuspendThread",          "WaitForMultipleObjects",
-    "WaitForSingleObject",    "WideCharToMultiByte",
+    "CreateSemaphoreA",
+    "FreeLibrary",
+    "GetCurrentProcessId",
+    "GetHandleInformation",
+    "GetModuleHandleW",
+    "GetProcAddress",
+    "GetProcessAffinityMask",
+    "GetSystemTimeAsFileTime",
+    "GetThreadContext",
+    "GetTickCount64",
+    "IsDBCSLeadByteEx",
+    "IsDebuggerPresent",
+    "LoadLibraryA",
+    "LoadLibraryW",
+    "MultiByteToWideChar",
+    "OpenProcess",
+    "OutputDebugStringA",
+    "RaiseException",
+    "ReleaseSemaphore",
+    "ResetEvent",
+    "ResumeThread",
+    "SetEvent",
+    "SetProcessAffinityMask",
+    "SetThreadContext",
+    "SetThreadPriority",
+    "Sleep",
+    "SleepConditionVariableSRW",
+    "SuspendThread",
+    "WaitForMultipleObjects",
+    "WaitForSingleObject",
+    "WideCharToMultiByte",
 };
 constexpr std::string_view msvcrtUnmodelled[] = {
     "_amsg_exit", "_beginthreadex", "_close",   "_endthreadex", "_errno",     "_read",

@@ -57,6 +57,13 @@ BOOL VELMORANT_STAND_IN TryEnterCriticalSection(CRITICAL_SECTION* section);
 void VELMORANT_STAND_IN LeaveCriticalSection(CRITICAL_SECTION* section);
 void VELMORANT_STAND_IN DeleteCriticalSection(CRITICAL_SECTION* section);
 
+// Slim reader/writer locks and condition variables (stand_in_slim_locks.cpp).
+void VELMORANT_STAND_IN AcquireSRWLockExclusive(SRWLOCK* lock);
+void VELMORANT_STAND_IN ReleaseSRWLockExclusive(SRWLOCK* lock);
+void VELMORANT_STAND_IN AcquireSRWLockShared(SRWLOCK* lock);
+void VELMORANT_STAND_IN ReleaseSRWLockShared(SRWLOCK* lock);
+void VELMORANT_STAND_IN WakeAllConditionVariable(CONDITION_VARIABLE* variable);
+
 // The process: modules, last error, vectored exception handlers (stand_in_process.cpp).
 HMODULE VELMORANT_STAND_IN GetModuleHandleA(LPCSTR name);
 DWORD VELMORANT_STAND_IN GetLastError();

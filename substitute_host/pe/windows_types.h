@@ -108,6 +108,15 @@ struct CRITICAL_SECTION {
     std::uintptr_t SpinCount;
 };
 
+// Pointer-sized words, zero when free (SRWLOCK_INIT, CONDITION_VARIABLE_INIT); only the
+// stand-ins read them.
+struct SRWLOCK {
+    std::uintptr_t Ptr;
+};
+struct CONDITION_VARIABLE {
+    std::uintptr_t Ptr;
+};
+
 using PVECTORED_EXCEPTION_HANDLER = LONG(VELMORANT_WINAPI*)(void* exceptionPointers);
 
 }  // namespace win
