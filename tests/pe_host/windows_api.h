@@ -27,6 +27,8 @@ inline void EnterWindowsThread() {}
 #include "pe/thread_environment.h"
 
 using namespace win;
+using standin::AcquireSRWLockExclusive;
+using standin::AcquireSRWLockShared;
 using standin::AddVectoredExceptionHandler;
 using standin::CloseHandle;
 using standin::CreateEventA;
@@ -45,6 +47,8 @@ using standin::GetThreadPriority;
 using standin::InitializeCriticalSection;
 using standin::LeaveCriticalSection;
 using standin::ReadFile;
+using standin::ReleaseSRWLockExclusive;
+using standin::ReleaseSRWLockShared;
 using standin::RemoveVectoredExceptionHandler;
 using standin::SetLastError;
 using standin::TlsAlloc;

@@ -351,6 +351,39 @@ TEST(WindowsThreads, CriticalSectionsAreRecursiveAndOwnedByOneThread) {
     DeleteCriticalSection(&section);
 }
 
+TEST(WindowsThreads, SlimLocksShareReadersAndExcludeAWriter) {
+    SRWLOCK lock{};
+    // Two sharing holders at once: the other thread takes the lock shared while this one holds
+    // it shared, and would never return if sharing were exclusive.
+    AcquireSRWLockShared(&lock);
+    std::thread([&] {
+        EnterWindowsThread();
+        AcquireSRWLockShared(&lock);
+        ReleaseSRWLockShared(&lock);
+    }).join();
+    ReleaseSRWLockShared(&lock);
+
+    // A writer waits for the holder: the other thread's exclusive acquire returns only once
+    // this thread has released the lock, after setting `released`.
+    std::atomic<bool> started{false};
+    std::atomic<bool> released{false};
+    bool releasedFirst = false;
+    AcquireSRWLockExclusive(&lock);
+    std::thread writer([&] {
+        EnterWindowsThread();
+        started = true;
+        AcquireSRWLockExclusive(&lock);
+        releasedFirst = released;
+        ReleaseSRWLockExclusive(&lock);
+    });
+    while (!started) {
+    }
+    released = true;
+    ReleaseSRWLockExclusive(&lock);
+    writer.join();
+    EXPECT_TRUE(releasedFirst);
+}
+
 TEST(WindowsThreads, TheLastErrorBelongsToTheThread) {
     // Starting and joining a thread makes calls that set the last error, so each thread sets
     // and reads its own while the other one waits, spinning on atomics that call nothing.
