@@ -1,9 +1,17 @@
 #include "core/settings_file.h"
 
 #include "ini/IniFileReader.h"
+#include "ini/IniSelection.h"
 
 SettingsFile ReadSettingsFile(const std::string& path) {
     IniDocument document;
-    const bool read = IniFileReader(path).readInto(document);
-    return {read, document.get(SettingsSectionName)};
+    // Only the two values are kept, so that no settings file, however large, costs more memory
+    // than its own size.
+    if (!IniFileReader(path).readInto(
+            document, IniSelection(SettingsSectionName, {ShakeIntensityKey, RequiredSpeedKey}))) {
+        // A file that ran memory out part way counts as unreadable: what it left in the
+        // document must not become settings.
+        return {};
+    }
+    return {true, document.get(SettingsSectionName)};
 }

@@ -12,9 +12,10 @@ inline constexpr const char* ShakeIntensityKey = "ShakeIntensity";
 inline constexpr const char* RequiredSpeedKey = "RequiredSpeed";
 
 struct SettingsFile {
-    bool read = false;  // the file could be opened and read
+    bool read = false;  // the file could be opened and read, with memory to spare
     IniSection main;    // its settings section; empty when the file or the section is missing
 };
 
-// The settings section of the file at `path`, read afresh.
+// The two settings of the file at `path`, read afresh: only they are kept of its settings
+// section, so that a file of any size takes little more memory than its own size.
 SettingsFile ReadSettingsFile(const std::string& path);

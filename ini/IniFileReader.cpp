@@ -4,58 +4,38 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <string_view>
+#include <optional>
 #include <utility>
 
-#include "ini/IniLine.h"
-#include "ini/IniLineSplit.h"
 #include "ini/IniParseState.h"
-
-namespace {
-
-constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
-
-}  // namespace
+#include "ini/IniTextLines.h"
 
 IniFileReader::IniFileReader(const std::string& name) : stream(name) {}
 
-bool IniFileReader::readInto(IniDocument& document) {
-    auto lines = readLines();
-    if (!lines) {
-        return false;
-    }
-    IniParseState state;
-    ParsedLine parsed;
-    for (std::string& line : *lines) {
-        const IniLineKind kind = parseLine(std::move(line), parsed);
-        state.apply(kind, parsed, document);
-    }
-    return true;
-}
-
-std::optional<std::vector<std::string>> IniFileReader::readLines() {
+bool IniFileReader::readInto(IniDocument& document, IniSelection selection) {
     const std::optional<std::uint64_t> size = stream.size();
     if (!size || *size > std::numeric_limits<std::size_t>::max()) {
         stream.close();
-        return std::nullopt;
+        return false;
     }
     const auto bytes = static_cast<std::size_t>(*size);
-    // A file too large for memory is a file that cannot be read, not an error for the caller.
-    const std::unique_ptr<char[]> buffer(new (std::nothrow) char[bytes]);
-    if (!buffer) {
+    // Running out of memory makes a file that cannot be read, not an error for the caller.
+    const std::unique_ptr<char[]> text(new (std::nothrow) char[bytes]);
+    if (!text) {
         stream.close();
-        return std::nullopt;
+        return false;
     }
     // One read of the whole file; a short read leaves a shorter text, applied all the same.
-    const std::size_t read = stream.read_at(0, buffer.get(), bytes);
+    const std::size_t read = stream.read_at(0, text.get(), bytes);
     stream.close();
-    if (bytes == 0) {
-        return std::vector<std::string>{};
+    try {
+        IniTextLines lines(text.get(), read);
+        IniParseState state(document, std::move(selection));
+        while (const auto line = lines.next()) {
+            state.apply(*line);
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    std::string_view text(buffer.get(), read);
-    hasBom = text.starts_with(utf8ByteOrderMark);
-    if (hasBom) {
-        text.remove_prefix(utf8ByteOrderMark.size());
-    }
-    return splitIniLines(text);
+    return true;
 }

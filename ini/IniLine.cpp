@@ -4,50 +4,66 @@
 
 namespace {
 
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isIniSpace(static_cast<unsigned char>(text.back()))) {
+        text.remove_suffix(1);
+    }
+    while (!text.empty() && isIniSpace(static_cast<unsigned char>(text.front()))) {
+        text.remove_prefix(1);
+    }
+    return text;
+}
+
 // A backslash directly before '=' always pairs with it (the backslash itself has no escape),
 // so an '=' is escaped exactly when the byte before it is a backslash.
-std::string::size_type findUnescapedEquals(const std::string& line) {
-    for (auto at = line.find('='); at != std::string::npos; at = line.find('=', at + 1)) {
+std::string_view::size_type findUnescapedEquals(std::string_view line) {
+    for (auto at = line.find('='); at != std::string_view::npos; at = line.find('=', at + 1)) {
         if (at == 0 || line[at - 1] != '\\') {
             return at;
         }
     }
-    return std::string::npos;
+    return std::string_view::npos;
 }
 
 }  // namespace
 
-IniLineKind parseLine(std::string line, ParsedLine& parsed) {
-    parsed.first.clear();
-    parsed.second.clear();
-
-    trim(line);
+IniLineParts classifyLine(std::string_view line) {
+    line = trimmed(line);
     if (line.empty()) {
-        return IniLineKind::Blank;
+        return {IniLineKind::Blank, {}, {}};
     }
     if (line.front() == ';') {
-        return IniLineKind::Comment;
+        return {IniLineKind::Comment, {}, {}};
     }
     if (line.front() == '[') {
         // The cut applies to the key/value reading below as well, should this not be a header.
-        if (const auto comment = line.find(';'); comment != std::string::npos) {
-            line.erase(comment);
-        }
-        if (const auto close = line.rfind(']'); close != std::string::npos) {
-            parsed.first.assign(line, 1, close - 1);
-            trim(parsed.first);
-            return IniLineKind::Section;
+        line = line.substr(0, line.find(';'));
+        if (const auto close = line.rfind(']'); close != std::string_view::npos) {
+            return {IniLineKind::Section, trimmed(line.substr(1, close - 1)), {}};
         }
     }
-
     const auto equals = findUnescapedEquals(line);
-    if (equals == std::string::npos) {
-        return IniLineKind::Unrecognised;
+    if (equals == std::string_view::npos) {
+        return {IniLineKind::Unrecognised, {}, {}};
     }
-    parsed.first.assign(line, 0, equals);
-    trim(parsed.first);
-    replaceAll(parsed.first, "\\=", "=");
-    parsed.second.assign(line, equals + 1);
-    trim(parsed.second);
-    return IniLineKind::KeyValue;
+    return {IniLineKind::KeyValue, trimmed(line.substr(0, equals)),
+            trimmed(line.substr(equals + 1))};
+}
+
+void unescapeKey(std::string_view raw, std::string& key) {
+    key.assign(raw);
+    if (raw.find('\\') != std::string_view::npos) {
+        replaceAll(key, "\\=", "=");
+    }
+}
+
+IniLineKind parseLine(std::string line, ParsedLine& parsed) {
+    const IniLineParts parts = classifyLine(line);
+    if (parts.kind == IniLineKind::KeyValue) {
+        unescapeKey(parts.name, parsed.first);
+    } else {
+        parsed.first.assign(parts.name);
+    }
+    parsed.second.assign(parts.value);
+    return parts.kind;
 }

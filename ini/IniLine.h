@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 // What one line of an INI file is.
@@ -21,3 +22,15 @@ using ParsedLine = std::pair<std::string, std::string>;
 // folded. In keys "\=" stands for a literal '='; values are taken verbatim to the end of the
 // line, so they may hold '=', ';' and quotes. Any byte sequence is accepted.
 IniLineKind parseLine(std::string line, ParsedLine& parsed);
+
+// A line classified in place: the same rules as parseLine, with the name and value left as
+// views into the line. A key keeps its "\=" escapes here (see unescapeKey).
+struct IniLineParts {
+    IniLineKind kind = IniLineKind::Blank;
+    std::string_view name;
+    std::string_view value;
+};
+IniLineParts classifyLine(std::string_view line);
+
+// A key as classifyLine leaves it, with each "\=" turned into '='.
+void unescapeKey(std::string_view raw, std::string& key);

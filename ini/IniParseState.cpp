@@ -2,16 +2,24 @@
 
 #include <utility>
 
-void IniParseState::apply(IniLineKind kind, ParsedLine& parsed, IniDocument& document) {
-    switch (kind) {
+#include "ini/IniLine.h"
+
+IniParseState::IniParseState(IniDocument& document, IniSelection selection)
+    : document(document), selection(std::move(selection)) {}
+
+void IniParseState::apply(std::string_view line) {
+    const IniLineParts parts = classifyLine(line);
+    switch (parts.kind) {
         case IniLineKind::Section:
-            currentSection = std::move(parsed.first);
-            inSection = true;
-            document[currentSection];
+            current =
+                selection.keepsSection(parts.name) ? &document[std::string(parts.name)] : nullptr;
             break;
         case IniLineKind::KeyValue:
-            if (inSection) {
-                document[currentSection][std::move(parsed.first)] = std::move(parsed.second);
+            if (current != nullptr) {
+                unescapeKey(parts.name, key);
+                if (selection.keepsKey(key)) {
+                    (*current)[std::move(key)].assign(parts.value);
+                }
             }
             break;
         case IniLineKind::Blank:

@@ -1,17 +1,27 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-#include "ini/IniLine.h"
+#include "ini/IniSelection.h"
 #include "ini/IniTable.h"
 
-// What one read remembers between lines while it applies them to a document, in file order.
-struct IniParseState {
-    std::string currentSection;  // as written in the last header
-    bool inSection = false;      // a header has been seen; key lines before the first are dropped
+// Applies the lines of one text to a document, in text order, remembering between lines which
+// section they fall in. A header opens (or reopens) its section, even with no keys after it; a
+// key line stores its value in the current section, replacing an earlier value but keeping its
+// place; key lines before the first header are dropped, and every other kind of line changes
+// nothing. Lines outside `selection` change nothing either.
+class IniParseState {
+public:
+    explicit IniParseState(IniDocument& document, IniSelection selection = {});
 
-    // A header opens (or reopens) its section, even with no keys after it; a key line stores
-    // its value in the current section, replacing an earlier value but keeping its place.
-    // Every other kind of line changes nothing. `parsed` may be left emptied.
-    void apply(IniLineKind kind, ParsedLine& parsed, IniDocument& document);
+    void apply(std::string_view line);
+
+private:
+    IniDocument& document;
+    IniSelection selection;
+    // The section of the last header, or none before the first header or after one outside the
+    // selection. Only headers insert into the document, so the pointer outlives key lines.
+    IniSection* current = nullptr;
+    std::string key;  // reused for every key line
 };

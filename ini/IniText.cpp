@@ -1,10 +1,5 @@
 #include "ini/IniText.h"
 
-bool isIniSpace(unsigned char byte) {
-    return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r' || byte == '\f' ||
-           byte == '\v';
-}
-
 void trim(std::string& text) {
     auto end = text.size();
     while (end > 0 && isIniSpace(static_cast<unsigned char>(text[end - 1]))) {

@@ -6,7 +6,9 @@
 // every byte of 0x80 and above passes through unchanged, and no locale is consulted.
 
 // True for the six whitespace bytes of the format: space, tab, LF, CR, form feed, vertical tab.
-bool isIniSpace(unsigned char byte);
+inline bool isIniSpace(unsigned char byte) {
+    return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
 
 // Removes whitespace bytes from the end, then from the start, of `text`, in place.
 void trim(std::string& text);

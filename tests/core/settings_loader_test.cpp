@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -13,6 +14,15 @@
 #include "core/settings.h"
 #include "core/settings_file.h"
 #include "sample_ini.h"
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <new>
+#endif
 
 namespace {
 
@@ -111,5 +121,93 @@ TEST_F(SettingsLoaderTest, EachLoadReadsTheFileAfresh) {
     EXPECT_EQ(ShakeIntensity, 3.0f);
     EXPECT_EQ(RequiredSpeed, 0.0f);
 }
+
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+
+// Runs `load` in a child process whose address space may grow by `budget` bytes at most, and
+// returns the child's exit status: 0 when `check` held after the load, 1 when it did not, 2
+// when the load let an exception out, 3 when the limit turned out not to be enforced here.
+template <typename Check>
+int LoadWithinMemory(std::size_t budget, Check check) {
+    const pid_t child = fork();
+    if (child == 0) {
+        long pages = 0;
+        std::FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) {
+            _exit(3);
+        }
+        std::fclose(statm);
+        const auto inUse = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+        const rlimit limit{inUse + budget, inUse + budget};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) {
+            _exit(3);
+        }
+        // An emulator may accept the limit and not apply it.
+        if (const std::unique_ptr<char[]> probe(new (std::nothrow) char[budget + (32 << 20)]);
+            probe) {
+            _exit(3);
+        }
+        try {
+            LoadSettings();
+        } catch (...) {
+            _exit(2);
+        }
+        _exit(check() ? 0 : 1);
+    }
+    int status = -1;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+constexpr std::size_t MiB = std::size_t{1} << 20;
+
+TEST_F(SettingsLoaderTest, AFileOfAnySizeLoadsWithinItsOwnSizeOfMemoryAndSixteenMiB) {
+    // Lines cost memory of their own wherever they are kept one by one: 64 Mi empty lines
+    // would take gigabytes. Keys and sections cost more than their text, so only the two
+    // settings may be kept: here 300,000 of each would take tens of MiB.
+    std::string text = "[MAIN]\nShakeIntensity=0.5\r\n";
+    text.append(64 * MiB, '\n');
+    text += "RequiredSpeed=2\n";
+    for (int other = 0; other < 300'000; ++other) {
+        text += "k" + std::to_string(other) + "=v\n";
+    }
+    for (int other = 0; other < 300'000; ++other) {
+        text += "[s" + std::to_string(other) + "]\n";
+    }
+    writeIni(text);
+    const int status = LoadWithinMemory(
+        text.size() + 16 * MiB, [] { return ShakeIntensity == 0.5f && RequiredSpeed == 2.0f; });
+    if (status == 3) {
+        GTEST_SKIP() << "this platform does not enforce an address-space limit";
+    }
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(SettingsLoaderTest, MemoryRunningOutWhileReadingGivesZeroForBoth) {
+    struct Case {
+        std::string name;
+        std::string text;
+        std::size_t budget;
+    };
+    const std::string number(48 * MiB, '7');
+    const Case cases[] = {
+        {"no room for the text",
+         "[MAIN]\nShakeIntensity=1\nRequiredSpeed=2\n" + std::string(48 * MiB, '\n'), 16 * MiB},
+        {"no room for a value the text holds",
+         "[MAIN]\nRequiredSpeed=2\nShakeIntensity=" + number + "\n", number.size() + 16 * MiB},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeIni(c.text);
+        const int status = LoadWithinMemory(
+            c.budget, [] { return ShakeIntensity == 0.0f && RequiredSpeed == 0.0f; });
+        if (status == 3) {
+            GTEST_SKIP() << "this platform does not enforce an address-space limit";
+        }
+        EXPECT_EQ(status, 0);
+    }
+}
+
+#endif
 
 }  // namespace

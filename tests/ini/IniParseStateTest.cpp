@@ -2,49 +2,27 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 #include "DescribeDocument.h"
-#include "ini/IniLineSplit.h"
 #include "ini/IniParseState.h"
+#include "ini/IniTextLines.h"
 
 namespace {
 
-// The text through the same steps as a file read: split, classify, apply.
-std::string readText(std::string_view text) {
+// The text through the same steps as a file read: lines of the text, each applied in turn.
+std::string readText(std::string_view text, IniSelection selection = {}) {
+    std::string bytes(text);
     IniDocument document;
-    IniParseState state;
-    ParsedLine parsed;
-    for (const std::string& line : splitIniLines(text)) {
-        const IniLineKind kind = parseLine(line, parsed);
-        state.apply(kind, parsed, document);
+    IniTextLines lines(bytes.data(), bytes.size());
+    IniParseState state(document, std::move(selection));
+    while (const auto line = lines.next()) {
+        state.apply(*line);
     }
     return describe(document);
 }
 
 using namespace std::string_view_literals;
-
-TEST(IniLineSplitTest, LineFeedsSplitWhileCarriageReturnsAndNulsVanish) {
-    struct SplitCase {
-        std::string_view text;
-        std::vector<std::string> lines;
-    };
-    const SplitCase cases[] = {
-        {"", {""}},
-        {"\n", {"", ""}},
-        {"a", {"a"}},
-        {"a\nb\n", {"a", "b", ""}},
-        {"a\r\nb\r\n", {"a", "b", ""}},
-        {"a=1\r2\n", {"a=12", ""}},
-        {"\r\r\n\r", {"", ""}},
-        {"x\0y\n\0"sv, {"xy", ""}},
-        {"\n\n", {"", "", ""}},
-    };
-    for (const auto& [text, lines] : cases) {
-        SCOPED_TRACE(testing::PrintToString(std::string(text)));
-        EXPECT_EQ(splitIniLines(text), lines);
-    }
-}
 
 TEST(IniParseStateTest, KeysBeforeTheFirstHeaderAreDropped) {
     EXPECT_EQ(readText("x=1\n[s]\ny=2"), "[s] y=2");
@@ -83,6 +61,33 @@ TEST(IniParseStateTest, Utf16TextLosesItsZerosButKeepsItsMarkOnTheFirstLine) {
     // "[s]\nk=v\n[t]\nj=w" saved as UTF-16LE with its mark.
     const std::string_view utf16 = "\xFF\xFE[\0s\0]\0\n\0k\0=\0v\0\n\0[\0t\0]\0\n\0j\0=\0w\0"sv;
     EXPECT_EQ(readText(utf16), "[t] j=w");
+}
+
+TEST(IniParseStateTest, ASelectionKeepsOnlyItsKeysOfItsSection) {
+    const std::string_view text =
+        "[MAIN]\nShakeIntensity=1\nOther=2\n[Audio]\nRequiredSpeed=3\n[ main ]\n"
+        "REQUIREDSPEED = 4\nshake\\=intensity=5\n[main2]\nShakeIntensity=6";
+    struct SelectionCase {
+        std::string name;
+        IniSelection selection;
+        std::string document;
+    };
+    const SelectionCase cases[] = {
+        {"everything",
+         {},
+         "[main] shakeintensity=1 other=2 requiredspeed=4 shake=intensity=5 [audio] "
+         "requiredspeed=3 [main2] shakeintensity=6"},
+        {"two keys of one section",
+         {"Main", {"shakeintensity", " RequiredSpeed\t"}},
+         "[main] shakeintensity=1 requiredspeed=4"},
+        {"a key written with an escape", {"MAIN", {"SHAKE=INTENSITY"}}, "[main] shake=intensity=5"},
+        {"a section with no key wanted", {"audio", {}}, "[audio]"},
+        {"a section the text lacks", {"video", {"RequiredSpeed"}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readText(text, c.selection), c.document);
+    }
 }
 
 }  // namespace
