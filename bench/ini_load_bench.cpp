@@ -1,13 +1,21 @@
 // Reading a settings file into a table: Velmorant's reader against inih (Debian libinih-dev)
-// on the same bytes, both its C parser storing into an equivalent table and its C++ reader.
-// Two files: a typical velmorant.ini, and a synthetic one of about 1 MB.
+// on the same bytes: its C parser storing into the same table (the fair baseline, doing the
+// same observable work), its C++ reader (storing into its own sorted map), and its C parser
+// storing nothing (the floor: parsing alone). Two files: a typical velmorant.ini, and a
+// synthetic one of about 1 MB.
+//
+//   ini_load_bench [Google Benchmark flags]   the timings
+//   ini_load_bench count READER LOADS         LOADS reads of the 1 MB file, for callgrind
 #include <INIReader.h>
 #include <benchmark/benchmark.h>
 #include <ini.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "ini/IniFileReader.h"
 
@@ -57,15 +65,10 @@ void SetBytes(benchmark::State& state, const char* path) {
                             static_cast<std::int64_t>(file.tellg()));
 }
 
-void BM_Velmorant(benchmark::State& state) {
-    WriteFiles();
-    const char* path = PathOf(state);
-    for (auto _ : state) {
-        IniDocument document;
-        IniFileReader(path).readInto(document);
-        benchmark::DoNotOptimize(document);
-    }
-    SetBytes(state, path);
+void ReadVelmorant(const char* path) {
+    IniDocument document;
+    IniFileReader(path).readInto(document);
+    benchmark::DoNotOptimize(document);
 }
 
 // inih's C parser hands each key to a callback; it stores into the same kind of table.
@@ -74,31 +77,75 @@ int StoreInto(void* user, const char* section, const char* name, const char* val
     return 1;
 }
 
-void BM_InihC(benchmark::State& state) {
+void ReadInihC(const char* path) {
+    IniDocument document;
+    ini_parse(path, StoreInto, &document);
+    benchmark::DoNotOptimize(document);
+}
+
+int StoreNothing(void*, const char* section, const char* name, const char* value) {
+    benchmark::DoNotOptimize(section);
+    benchmark::DoNotOptimize(name);
+    benchmark::DoNotOptimize(value);
+    return 1;
+}
+
+void ParseInihC(const char* path) {
+    benchmark::DoNotOptimize(ini_parse(path, StoreNothing, nullptr));
+}
+
+void ReadInihReader(const char* path) {
+    INIReader reader(path);
+    benchmark::DoNotOptimize(reader.ParseError());
+}
+
+struct Reader {
+    const char* name;
+    void (*read)(const char* path);
+};
+constexpr Reader readers[] = {
+    {"velmorant", ReadVelmorant},
+    {"inih_c_parser", ReadInihC},
+    {"inih_cpp_reader", ReadInihReader},
+    {"inih_c_parse_only", ParseInihC},
+};
+
+void BM_Read(benchmark::State& state, void (*read)(const char* path)) {
     WriteFiles();
     const char* path = PathOf(state);
     for (auto _ : state) {
-        IniDocument document;
-        ini_parse(path, StoreInto, &document);
-        benchmark::DoNotOptimize(document);
+        read(path);
     }
     SetBytes(state, path);
 }
-
-void BM_InihReader(benchmark::State& state) {
-    WriteFiles();
-    const char* path = PathOf(state);
-    for (auto _ : state) {
-        INIReader reader(path);
-        benchmark::DoNotOptimize(reader.ParseError());
-    }
-    SetBytes(state, path);
-}
-
-BENCHMARK(BM_Velmorant)->Name("ini_load/velmorant")->Arg(0)->Arg(1);
-BENCHMARK(BM_InihReader)->Name("ini_load/inih_cpp_reader")->Arg(0)->Arg(1);
-BENCHMARK(BM_InihC)->Name("ini_load/inih_c_parser")->Arg(0)->Arg(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "count") == 0) {
+        WriteFiles();
+        const int loads = std::atoi(argv[3]);
+        for (const Reader& reader : readers) {
+            if (std::string_view(argv[2]) == reader.name) {
+                for (int load = 0; load < loads; ++load) {
+                    reader.read(largePath);
+                }
+                return 0;
+            }
+        }
+        return 2;
+    }
+    for (const Reader& reader : readers) {
+        benchmark::RegisterBenchmark((std::string("ini_load/") + reader.name).c_str(), BM_Read,
+                                     reader.read)
+            ->Arg(0)
+            ->Arg(1);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
