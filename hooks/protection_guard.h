@@ -9,7 +9,7 @@ namespace patch {
 
 // Makes a region of memory writable and executable for one access and puts its protection
 // back afterwards. A zero length does nothing at all. When the protection cannot be changed
-// the access goes ahead as the memory is, and nothing is put back.
+// nothing is put back, and lifted() tells the access so.
 class protection_guard {
 public:
     protection_guard(std::uintptr_t start, std::size_t length)
@@ -22,6 +22,8 @@ public:
             platform::restore_protection(start, length, previous);
         }
     }
+
+    bool lifted() const { return active; }
 
     protection_guard(const protection_guard&) = delete;
     protection_guard& operator=(const protection_guard&) = delete;

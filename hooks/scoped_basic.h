@@ -17,7 +17,10 @@ public:
 };
 
 // A patch of up to N bytes that keeps what it overwrote and writes it back when reverted or
-// destroyed, so that code it changed is always left as it was found.
+// destroyed, so that code it changed is left as it was found. It writes back only while the
+// bytes are still the ones it wrote: when something else rewrote them since, that patcher's
+// change stays, since undoing ours under it would remove its hook, and its own undo would later
+// bring back bytes that lead into us.
 template <std::size_t N>
 class scoped_basic : public scoped_base {
 public:
@@ -34,17 +37,39 @@ public:
         this->address = address;
         this->length = std::min(length, N);
         read_bytes(address, saved_bytes.data(), this->length, unprotect);
+        written_bytes = saved_bytes;
+    }
+
+protected:
+    // Writes `bytes` (as many as were captured) over the captured ones, in one access. When they
+    // cannot be written the memory keeps what it held and the patch holds nothing to undo.
+    bool write_captured(const std::array<std::uint8_t, N>& bytes) {
+        if (!captured) {
+            return false;
+        }
+        if (!write_bytes(address, bytes.data(), length, unprotect)) {
+            captured = false;
+            return false;
+        }
+        written_bytes = bytes;
+        return true;
     }
 
 private:
     void write_back() {
-        if (captured) {
+        if (!captured) {
+            return;
+        }
+        captured = false;
+        std::array<std::uint8_t, N> now{};
+        read_bytes(address, now.data(), length, unprotect);
+        if (std::equal(now.begin(), now.begin() + length, written_bytes.begin())) {
             write_bytes(address, saved_bytes.data(), length, unprotect);
-            captured = false;
         }
     }
 
     std::array<std::uint8_t, N> saved_bytes{};
+    std::array<std::uint8_t, N> written_bytes{};
     std::uintptr_t address = 0;
     std::size_t length = 0;
     bool captured = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "hooks/branch.h"
@@ -7,22 +8,33 @@
 
 namespace patch {
 
-// A 5-byte call instruction rewritten to call another routine, written back when reverted.
-class scoped_call : public scoped_basic<5> {
+// A call or jump instruction of the host rewritten to lead to another routine, written back when
+// reverted.
+class scoped_call : public scoped_basic<6> {
 public:
-    // Makes the call or jump at `site` a call of `target` and returns where it led before.
-    // A site that holds no branch the decoder knows, or (on x86_64) a target out of a 32-bit
-    // displacement's reach, is left untouched and gives 0: rewriting it would lose or
-    // misdirect the host's own call.
+    // Makes the branch at `site` lead to `target` and returns where it led before. The branch
+    // keeps its kind: a call stays a call, so the host's code after it still runs, and a jump
+    // stays a jump, so the routine returns to the host's caller. A 6-byte slot branch becomes
+    // the 5-byte form followed by a one-byte no-op, and all 6 bytes are kept for the write-back.
+    // A site that holds no branch the decoder knows, a target out of a 32-bit displacement's
+    // reach (on x86_64), or a site that cannot be written is left as the host had it and gives
+    // 0: rewriting it would lose or misdirect the host's own branch.
     std::uintptr_t redirect_call(std::uintptr_t site, std::uintptr_t target, bool unprotect) {
-        const std::uintptr_t previous = branch_target(site, unprotect);
-        if (previous == 0 || !displacement_reaches(site + 1, target)) {
+        const branch found = decode_branch(site, unprotect);
+        if (found.length == 0 || found.target == 0 || !displacement_reaches(site + 1, target)) {
             return 0;
         }
-        capture(site, 5, unprotect);
-        write_value<std::uint8_t>(site, 0xE8, unprotect);
-        write_displacement(site + 1, target, unprotect);
-        return previous;
+        const std::uint32_t displacement = displacement_to(site + 1, target);
+        constexpr std::uint8_t no_op = 0x90;
+        const std::array<std::uint8_t, 6> rewritten = {
+            found.is_call ? std::uint8_t{0xE8} : std::uint8_t{0xE9},
+            static_cast<std::uint8_t>(displacement),
+            static_cast<std::uint8_t>(displacement >> 8),
+            static_cast<std::uint8_t>(displacement >> 16),
+            static_cast<std::uint8_t>(displacement >> 24),
+            no_op};
+        capture(site, found.length, unprotect);
+        return write_captured(rewritten) ? found.target : 0;
     }
 };
 

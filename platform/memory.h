@@ -23,6 +23,10 @@ void restore_protection(std::uintptr_t start, std::size_t length, protection pre
 // read without a fault. A zero length is readable.
 bool is_readable(std::uintptr_t start, std::size_t length);
 
+// True when every one of the `length` bytes at `start` lies in committed memory that can be
+// written as it is, without a protection change and without a fault. A zero length is writable.
+bool is_writable(std::uintptr_t start, std::size_t length);
+
 // The base address of the main program's image: the module handle of the executable on
 // Windows, the lowest address the main executable is mapped at elsewhere.
 std::uintptr_t main_image_base();

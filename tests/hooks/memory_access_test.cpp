@@ -71,7 +71,7 @@ TEST_F(MemoryAccessTest, EachAccessLiftsExactlyItsBytesOnlyWhenAsked) {
     }
 }
 
-TEST_F(MemoryAccessTest, ARefusedLiftStillAccessesAndRestoresNothing) {
+TEST_F(MemoryAccessTest, ARefusedLiftOnWritableMemoryStillAccessesAndRestoresNothing) {
     protection_record::refuse_lifts(true);
     const std::uint8_t bytes[] = {0xAA, 0xBB, 0xCC};
     write_bytes(address(1), bytes, 3, true);
@@ -124,15 +124,15 @@ TEST_F(MemoryAccessTest, DisplacementCountsFromTheEndOfTheInstruction) {
 }
 
 TEST_F(MemoryAccessTest, BranchTargetDecodesRelativeAndSlotBranchesOnly) {
-    // A slot branch names its pointer slot by a 32-bit absolute address, so the slot must lie
-    // in the low 4 GiB.
-    const mapped_region low(0x20000000, 0x1000);
-    ASSERT_TRUE(low.valid());
-    const std::uintptr_t slot = low.base();
+    // A slot branch names its pointer slot by a 32-bit field: the slot's absolute address on
+    // 32-bit x86, its distance from the end of the 6-byte instruction on x86_64.
+    const std::uintptr_t slot = address(56);
     const std::uintptr_t pointee = 0x12345678;
-    std::memcpy(low.bytes(), &pointee, sizeof pointee);
+    std::memcpy(memory.data() + 56, &pointee, sizeof pointee);
+    const auto field =
+        static_cast<std::uint32_t>(sizeof(std::uintptr_t) == 4 ? slot : slot - address(38));
     std::array<std::uint8_t, 4> slotBytes;
-    std::memcpy(slotBytes.data(), &slot, 4);
+    std::memcpy(slotBytes.data(), &field, 4);
 
     const std::uintptr_t at = address(32);
     struct Case {

@@ -1,0 +1,42 @@
+#if defined(_WIN32)
+
+#include <windows.h>
+
+#include <limits>
+
+#include "platform/memory.h"
+
+namespace platform {
+
+bool is_writable(std::uintptr_t start, std::size_t length) {
+    if (length == 0) {
+        return true;
+    }
+    if (length > std::numeric_limits<std::uintptr_t>::max() - start) {
+        return false;
+    }
+    constexpr DWORD writable =
+        PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    std::uintptr_t at = start;
+    std::size_t left = length;
+    for (;;) {
+        MEMORY_BASIC_INFORMATION region{};
+        if (::VirtualQuery(reinterpret_cast<LPCVOID>(at), &region, sizeof region) == 0 ||
+            region.State != MEM_COMMIT || (region.Protect & writable) == 0 ||
+            (region.Protect & PAGE_GUARD) != 0) {
+            return false;
+        }
+        // Wraps to the right count even for a region that ends at the top of the address space.
+        const std::uintptr_t covered =
+            reinterpret_cast<std::uintptr_t>(region.BaseAddress) + region.RegionSize - at;
+        if (covered >= left) {
+            return true;
+        }
+        at += covered;
+        left -= covered;
+    }
+}
+
+}  // namespace platform
+
+#endif
