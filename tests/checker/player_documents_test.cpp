@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "checker/scratch_folder.h"
+#include "checker/settings_check.h"
+#include "core/round_to_float.h"
+#include "player_readme.h"
+#include "sample_ini.h"
+
+namespace {
+
+struct Example {
+    std::string line, key, value;
+};
+
+// Every "Key = number" the text shows, commented out or not.
+std::vector<Example> SettingExamples(const std::string& text) {
+    static const std::regex assignment(R"((ShakeIntensity|RequiredSpeed) = (\S+))");
+    std::vector<Example> examples;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::smatch match;
+        if (std::regex_search(line, match, assignment)) {
+            examples.push_back({line, match[1], match[2]});
+        }
+    }
+    return examples;
+}
+
+class PlayerDocumentsTest : public ScratchFolderTest {};
+
+TEST_F(PlayerDocumentsTest, EveryNumberShownIsReadAsWrittenWithoutAWarning) {
+    for (const std::string& text : {std::string(sampleIni), std::string(playerReadme)}) {
+        const std::vector<Example> examples = SettingExamples(text);
+        ASSERT_FALSE(examples.empty());
+        for (const Example& example : examples) {
+            SCOPED_TRACE(example.line);
+            writeFile("velmorant.ini", "[MAIN]\n" + example.key + " = " + example.value + "\n");
+            const SettingsCheck check = CheckSettingsFile("velmorant.ini");
+            const SettingCheck& setting =
+                example.key == "ShakeIntensity" ? check.shakeIntensity : check.requiredSpeed;
+            EXPECT_TRUE(setting.warnings.empty()) << setting.warnings.front();
+            EXPECT_EQ(SettingText(setting.value), example.value);
+        }
+    }
+}
+
+TEST_F(PlayerDocumentsTest, TheSamplesWorkedExamplesGiveTheStrengthTheySay) {
+    // "ShakeIntensity = 0.2     strength 0.3": at the sample's example speed of 1.5.
+    static const std::regex worked(R"(ShakeIntensity = (\S+) +strength (\S+))");
+    int seen = 0;
+    std::istringstream lines(sampleIni);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::smatch match;
+        if (!std::regex_search(line, match, worked)) {
+            continue;
+        }
+        SCOPED_TRACE(line);
+        ++seen;
+        writeFile("velmorant.ini", "[MAIN]\nShakeIntensity = " + match[1].str() + "\n");
+        const float intensity = CheckSettingsFile("velmorant.ini").shakeIntensity.value;
+        const float strength = RoundToFloat(1.5 * static_cast<double>(intensity));
+        EXPECT_EQ(SettingText(strength), match[2].str().substr(0, match[2].str().find(',')));
+    }
+    EXPECT_GT(seen, 0);
+}
+
+}  // namespace
