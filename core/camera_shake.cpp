@@ -5,15 +5,11 @@
 
 #include "core/round_to_float.h"
 #include "core/settings.h"
+#include "core/vehicle_kinds.h"
 #include "host/host_game.h"
 #include "host/host_references.h"
 
 namespace {
-
-// Vehicle kinds that never shake the camera.
-bool KindShakes(std::int32_t kind) {
-    return kind != 3 && kind != 4 && kind != 5 && kind != 6 && kind != 10;
-}
 
 std::int32_t KindOf(const void* vehicle) {
     std::int32_t kind;
@@ -29,7 +25,7 @@ const void* VelocityOf(const void* vehicle) {
 
 void ShakeCameraBySpeed() {
     const void* const vehicle = QueryPlayerVehicle(-1, 1);
-    if (vehicle == nullptr || !KindShakes(KindOf(vehicle))) {
+    if (vehicle == nullptr || !VehicleKindShakes(KindOf(vehicle))) {
         return;
     }
     const float speed = RoundToFloat(VectorMagnitude(VelocityOf(vehicle)));

@@ -5,7 +5,8 @@
 //
 // Prints one line per scenario event (see README.md in this folder) and exits non-zero when a
 // check of the host's own failed. --table prints a per-tick table instead of the event lines;
-// --chart writes an SVG chart of speed and shake strength.
+// --chart writes an SVG chart of speed and shake strength. The table says why a tick did not
+// shake; the chart shades the ticks without a vehicle or in a kind that never shakes.
 #include "run_substitute_host.h"
 
 #include <cstdio>
@@ -18,13 +19,33 @@
 
 #include "chart.h"
 #include "core/setting_number.h"
-#include "ini/IniFileReader.h"
+#include "core/settings_file.h"
+#include "core/vehicle_kinds.h"
 #include "scenario.h"
 
 namespace {
 
-void PrintTable(const std::vector<TickRecord>& ticks) {
-    std::cout << " tick  kind     speed     shake\n";
+// Why a tick asked for no shake, in the order the plug-in's tick handler tests: the first
+// query's vehicle and its kind, its speed against RequiredSpeed, then the second query's.
+std::string NoShakeReason(const TickRecord& tick, float requiredSpeed) {
+    if (tick.strength) {
+        return "";
+    }
+    if (!tick.vehicle) {
+        return "no vehicle";
+    }
+    if (!VehicleKindShakes(tick.vehicle->kind)) {
+        return "kind " + std::to_string(tick.vehicle->kind) + " never shakes";
+    }
+    if (!(tick.vehicle->speed > requiredSpeed)) {
+        return "not above RequiredSpeed";
+    }
+    return "no vehicle when the strength was measured";
+}
+
+void PrintTable(const std::vector<TickRecord>& ticks, float requiredSpeed) {
+    std::cout << "RequiredSpeed " << requiredSpeed << "\n"
+              << " tick  kind     speed     shake  why no shake\n";
     for (std::size_t i = 0; i < ticks.size(); ++i) {
         const TickRecord& tick = ticks[i];
         std::cout << std::setw(5) << i + 1 << "  ";
@@ -40,15 +61,16 @@ void PrintTable(const std::vector<TickRecord>& ticks) {
         } else {
             std::cout << "       -";
         }
-        std::cout << '\n';
+        const std::string reason = NoShakeReason(tick, requiredSpeed);
+        std::cout << (reason.empty() ? "" : "  ") << reason << '\n';
+        std::cout.unsetf(std::ios::floatfield);
+        std::cout << std::setprecision(6);
     }
 }
 
-// The threshold the chart draws, read from the settings file as the plug-in reads it.
+// RequiredSpeed as the plug-in reads it from the settings file in the current folder.
 float RequiredSpeedInIni() {
-    IniDocument document;
-    IniFileReader("velmorant.ini").readInto(document);
-    return SettingNumber(document.get("MAIN").get("RequiredSpeed"));
+    return SettingNumber(ReadSettingsFile(SettingsFileName).main.get(RequiredSpeedKey));
 }
 
 }  // namespace
@@ -82,7 +104,7 @@ int RunSubstituteHost(int argc, char** argv) {
     const bool held = runner.run(scenario);
     if (table) {
         std::cout << (held ? "" : events.str());
-        PrintTable(runner.ticks());
+        PrintTable(runner.ticks(), RequiredSpeedInIni());
     }
     if (!chart.empty()) {
         if (!WriteChart(chart, runner.ticks(), RequiredSpeedInIni())) {
