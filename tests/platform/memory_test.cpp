@@ -327,6 +327,31 @@ TEST(LiftProtectionTest, FailsAndChangesNothingWhereItCannotLiftEveryByte) {
     }
 }
 
+// A range ending exactly where the mapping ends lifts that mapping's pages only: the
+// unmapped space after it is no part of the range.
+TEST(LiftProtectionTest, ARangeEndingAtAMappingsEndLiftsBeforeUnmappedSpace) {
+    struct end_case {
+        const char* label;
+        std::size_t back;  // bytes from the range's start to the hole
+    };
+    const end_case cases[] = {{"the last 4 bytes", 4}, {"the last byte", 1}, {"the whole unit", 0}};
+    for (const auto& [label, back] : cases) {
+        SCOPED_TRACE(label);
+        auto [region, hole] = mapping_beside_a_hole(true);
+        ASSERT_TRUE(region.valid());
+        ASSERT_TRUE(region.make_read_execute());
+        const std::size_t length = back != 0 ? back : region.size();
+        const std::uintptr_t start = hole - length;
+
+        protection previous{};
+        ASSERT_TRUE(platform::lift_protection(start, length, previous));
+        EXPECT_EQ(access_at(hole - 1), "rwx");
+        platform::restore_protection(start, length, previous);
+        EXPECT_EQ(access_at(hole - 1), "r-x");
+        EXPECT_EQ(access_at(hole), "unmapped");
+    }
+}
+
 TEST(IsReadableTest, TellsWhetherEveryByteCanBeRead) {
     fenced_pages pages(3);
     ASSERT_TRUE(pages.valid());
