@@ -9,7 +9,8 @@
 // not-dll              the DLL flag cleared
 // section-beyond-file  the first section's bytes said to start at the end of the file
 // unknown-import       the first imported name's first letter changed to 'X'
-// tick-site            one byte of the tick site's address (0x0053C077) changed to 0x78
+// signature            one byte of build 1001's signature word (the bytes 55 8B EC 53) changed:
+//                      the plug-in no longer knows that build and leaves its sites alone
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -61,14 +62,17 @@ void Change(const std::string& kind, std::vector<std::uint8_t>& bytes) {
         const std::uint32_t lookup = Word(bytes, FileOffset(image, descriptor));
         const std::uint32_t firstName = Word(bytes, FileOffset(image, lookup));
         bytes[FileOffset(image, firstName + 2)] = 'X';
-    } else if (kind == "tick-site") {
-        const std::uint8_t site[] = {0x77, 0xC0, 0x53, 0x00};
+    } else if (kind == "signature") {
+        // The word must be in the file exactly once: a compiler that also put it into code as
+        // an immediate would leave a copy unchanged, and the control would prove nothing.
+        const std::uint8_t word[] = {0x55, 0x8B, 0xEC, 0x53};
         const auto found =
-            std::search(bytes.begin(), bytes.end(), std::begin(site), std::end(site));
-        if (found == bytes.end()) {
-            throw std::runtime_error("the tick site's address is not in the file");
+            std::search(bytes.begin(), bytes.end(), std::begin(word), std::end(word));
+        if (found == bytes.end() ||
+            std::search(found + 1, bytes.end(), std::begin(word), std::end(word)) != bytes.end()) {
+            throw std::runtime_error("build 1001's signature word is not in the file exactly once");
         }
-        *found = 0x78;
+        found[3] = 0x54;
     } else {
         throw std::runtime_error("unknown variant " + kind);
     }
