@@ -152,10 +152,13 @@ TEST(WindowsMemory, RefusedCallsSayWhy) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_LENGTH));
 }
 
-// A file of the test's own in the current folder.
+// A file of the test's own in the current folder, named after the test: CTest runs the tests
+// of this fixture at the same time, each in a process of its own, in the same folder.
 class WindowsFiles : public ::testing::Test {
 protected:
     void SetUp() override {
+        name = std::string("windows_semantics_") +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".bin";
         for (std::size_t i = 0; i < contents.size(); ++i) {
             contents[i] = static_cast<char>('a' + i % 26);
         }
@@ -169,7 +172,7 @@ protected:
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     }
 
-    const std::string name = "windows_semantics_file.bin";
+    std::string name;
     std::string contents = std::string(10000, '\0');
 };
 
