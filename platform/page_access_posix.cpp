@@ -1,0 +1,45 @@
+#if !defined(_WIN32)
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/mappings_posix.h"
+#include "platform/memory.h"
+
+namespace platform {
+namespace {
+
+// Whether every mapping over the range carries all of `protection`; an unmapped byte fails.
+bool every_mapping_allows(std::uintptr_t start, std::size_t length, int protection) {
+    if (length == 0) {
+        return true;
+    }
+    if (length > std::numeric_limits<std::uintptr_t>::max() - start) {
+        return false;
+    }
+    const auto all = posix::read_mappings();
+    if (!all) {
+        return false;
+    }
+    const auto covering = posix::mappings_covering(*all, start, std::uint64_t{start} + length);
+    return covering &&
+           std::all_of(covering->begin(), covering->end(), [protection](const auto& mapping) {
+               return (mapping.protection & protection) == protection;
+           });
+}
+
+}  // namespace
+
+bool is_readable(std::uintptr_t start, std::size_t length) {
+    return every_mapping_allows(start, length, PROT_READ);
+}
+
+bool is_writable(std::uintptr_t start, std::size_t length) {
+    return every_mapping_allows(start, length, PROT_WRITE);
+}
+
+}  // namespace platform
+
+#endif
