@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "hooks/protection_change.h"
 #include "platform/memory.h"
 
 namespace patch {
@@ -15,11 +16,11 @@ public:
     protection_guard(std::uintptr_t start, std::size_t length)
         : start(start),
           length(length),
-          active(length != 0 && platform::lift_protection(start, length, previous)) {}
+          active(length != 0 && patch::lift_protection(start, length, previous)) {}
 
     ~protection_guard() {
         if (active) {
-            platform::restore_protection(start, length, previous);
+            patch::restore_protection(start, length, previous);
         }
     }
 

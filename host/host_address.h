@@ -7,13 +7,9 @@
 
 constexpr std::uint32_t HostPreferredBase = 0x00400000;
 
-// The base of the host image (the process's main program), asked of the platform once.
+// The base of the host image (the process's main program), looked up once.
 std::uintptr_t HostModuleBase();
 
 // `address` moved along with the host image: HostModuleBase() + address - 0x00400000, in
 // wrapping arithmetic. Nothing is checked: an address outside the image gives one outside it.
 std::uintptr_t HostAddress(std::uint32_t address);
-
-// A host reference resolved at start-up: the shifted address in a build this library binds
-// to, and HostAddress(0) (never used then) in any other.
-std::uintptr_t ResolveHostRef(std::uint32_t address);

@@ -1,10 +1,15 @@
 #include "host/host_references.h"
 
 #include "host/host_address.h"
-#include "host/host_game.h"
+#include "host/host_build.h"
+#include "host/host_places.h"
 
 void* HostCameraPtr = nullptr;
 HostRoutineAddresses HostRoutines = {};
+
+std::uintptr_t ResolveHostRef(std::uint32_t address) {
+    return HostAddress(IsBoundBuild(HostBuild()) ? address : 0);
+}
 
 namespace {
 

@@ -6,6 +6,10 @@
 // image base does not move while the library is loaded), so that a game tick pays for none of
 // the address arithmetic.
 
+// A host reference resolved at start-up: the shifted address in a build this library binds
+// to, and HostAddress(0) (never used then) in any other.
+std::uintptr_t ResolveHostRef(std::uint32_t address);
+
 // The host camera object (see ResolveHostRef): the object the tick handler asks to shake. Null
 // or meaningless outside the bound builds, where nothing reads it.
 extern void* HostCameraPtr;

@@ -11,6 +11,7 @@
 #include "hooks/function_hooker.h"
 #include "hooks/scoped_call.h"
 #include "host/host_address.h"
+#include "host/host_references.h"
 #include "support/counting_protection.h"
 #include "support/host_image.h"
 

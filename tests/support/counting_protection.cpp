@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "platform/memory.h"
+#include "hooks/protection_change.h"
 
 namespace {
 
@@ -34,18 +34,18 @@ void protection_record::refuse_lifts(bool refuse) {
     the_record().refuse = refuse;
 }
 
-namespace platform {
+namespace patch {
 
-bool lift_protection(std::uintptr_t start, std::size_t length, protection& previous) {
+bool lift_protection(std::uintptr_t start, std::size_t length, platform::protection& previous) {
     const std::lock_guard lock(the_record().mutex);
     the_record().calls.push_back({true, start, length});
     previous = 0x40;
     return !the_record().refuse;
 }
 
-void restore_protection(std::uintptr_t start, std::size_t length, protection) {
+void restore_protection(std::uintptr_t start, std::size_t length, platform::protection) {
     const std::lock_guard lock(the_record().mutex);
     the_record().calls.push_back({false, start, length});
 }
 
-}  // namespace platform
+}  // namespace patch

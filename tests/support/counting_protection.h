@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-// A stand-in for the platform's protection changes, linked into tests in place of the real
-// one: it changes nothing (the tests' memory is writable already), records every call, and can
-// be told to refuse lifting.
+// A recorder of the guarded accesses' protection changes, linked into tests in place of the
+// operating system's: it changes nothing (the tests' memory is writable already), records every
+// call, and can be told to refuse lifting.
 struct protection_call {
     bool lift;  // false: a restore
     std::uintptr_t start;

@@ -2,10 +2,10 @@
 
 #include "support/test_image.h"
 
-// The image that a test program presents as its host: the platform's main-image base is
-// linked to point at it. It is laid out on first use, which may come while the library's
+// The image that a test program presents as its host: the host image lookup is linked to point
+// at it. It is laid out on first use, which may come while the library's
 // start-up references are resolved, before main().
 test_image& host_image();
 
-// How often the platform was asked for the main program's base.
+// How often the host image's base was looked up.
 int main_image_base_calls();

@@ -3,7 +3,7 @@
 // and optionally how far the image reaches (VELMORANT_TEST_HOST_SPAN).
 #include <atomic>
 
-#include "platform/memory.h"
+#include "host/host_image_lookup.h"
 #include "support/host_image.h"
 
 #if !defined(VELMORANT_TEST_HOST_BUILD) || !defined(VELMORANT_TEST_HOST_BASE)
@@ -36,11 +36,7 @@ int main_image_base_calls() {
     return base_calls.load();
 }
 
-namespace platform {
-
-std::uintptr_t main_image_base() {
+std::uintptr_t LookUpHostImageBase() {
     ++base_calls;
     return host_image().base();
 }
-
-}  // namespace platform
