@@ -177,7 +177,10 @@ private:
     bool fenced;
 };
 
-// A mapped unit with a unit of unmapped address space right after it or right before it.
+// A mapped unit with a unit of unmapped address space on each side; `hole` names the one right
+// after it or right before it. Unmapped on both sides, the unit is listed as a mapping of its
+// own: qemu-i386 lists a guest mapping that shares a host mapping with its neighbour under the
+// neighbour's flags.
 struct beside_a_hole {
     mapped_region region;
     std::uintptr_t hole;
@@ -185,9 +188,8 @@ struct beside_a_hole {
 
 beside_a_hole mapping_beside_a_hole(bool hole_after) {
     const std::size_t unit = mapping_unit();
-    const std::uintptr_t both = unmapped_address(2 * unit);
-    return hole_after ? beside_a_hole{mapped_region(both, unit), both + unit}
-                      : beside_a_hole{mapped_region(both + unit, unit), both};
+    const std::uintptr_t before = unmapped_address(3 * unit);
+    return {mapped_region(before + unit, unit), hole_after ? before + 2 * unit : before};
 }
 
 TEST(LiftProtectionTest, ReadExecutePageTakesWritesWhileLiftedAndIsReadExecuteAgainAfter) {
