@@ -11,6 +11,7 @@
 #include "hooks/scoped_basic.h"
 #include "host/host_address.h"
 #include "platform/calling_convention.h"
+#include "platform/memory.h"
 
 namespace patch {
 
@@ -161,6 +162,7 @@ public:
 protected:
     // Registers `callback`; the first registration of the site rewrites it to call `entry`.
     void attach(callback_type callback, std::uintptr_t entry) {
+        const platform::shared_memory_reading reading;
         if (manager->add(this, std::move(callback))) {
             manager->redirect(HostAddress(A), entry);
         }
@@ -169,6 +171,7 @@ protected:
 private:
     void unregister() {
         if (manager->take(this) && manager->empty()) {
+            const platform::shared_memory_reading reading;
             manager->revert();
         }
     }

@@ -12,6 +12,7 @@ std::uint32_t HostBuild() {
 }
 
 std::uint32_t IdentifyHostBuild() {
+    const platform::shared_memory_reading reading;
     return FirstMatchingBuild([](std::uint32_t address) -> std::optional<std::uint32_t> {
         if (!platform::is_readable(HostAddress(address), sizeof(std::uint32_t))) {
             return std::nullopt;

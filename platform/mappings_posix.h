@@ -78,6 +78,10 @@ inline std::optional<std::vector<mapping>> read_mappings() {
     return mappings;
 }
 
+// Every mapping, from the reading shared by the open shared_memory_reading of this thread, or
+// read afresh when none is open.
+std::optional<std::vector<mapping>> mappings_now();
+
 // The mappings of `all` that between them hold every byte of [start, end), whole and in
 // order; nothing when a byte of it is unmapped.
 inline std::optional<std::vector<mapping>> mappings_covering(const std::vector<mapping>& all,

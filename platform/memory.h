@@ -27,6 +27,24 @@ bool is_readable(std::uintptr_t start, std::size_t length);
 // written as it is, without a protection change and without a fault. A zero length is writable.
 bool is_writable(std::uintptr_t start, std::size_t length);
 
+// While one lives, the memory services on the thread that opened it take what they must know of
+// the process's pages from one reading, made at the first need, where the platform has no
+// cheaper way to learn a page's protection (Linux lists every mapping for it). Open one around
+// a single operation on host memory (identifying the build, installing a hook, removing one)
+// during which nothing but that operation changes the protection of the pages it touches: each
+// access still lifts and restores exactly its own pages, so what was read stays true for them.
+// Nothing is kept after the outermost one closes. Nests.
+class shared_memory_reading {
+public:
+    shared_memory_reading();
+    ~shared_memory_reading();
+    shared_memory_reading(const shared_memory_reading&) = delete;
+    shared_memory_reading& operator=(const shared_memory_reading&) = delete;
+
+private:
+    bool outermost;
+};
+
 // The base address of the main program's image: the module handle of the executable on
 // Windows, the lowest address the main executable is mapped at elsewhere.
 std::uintptr_t main_image_base();

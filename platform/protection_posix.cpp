@@ -104,7 +104,7 @@ bool lift_protection(std::uintptr_t start, std::size_t length, protection& previ
 
     lift_ledger& lifts = ledger();
     const std::lock_guard hold(lifts.lock);
-    const auto all = posix::read_mappings();
+    const auto all = posix::mappings_now();
     if (!all) {
         return false;
     }
