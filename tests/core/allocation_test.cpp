@@ -1,36 +1,14 @@
 // The plug-in runs inside the game's frame loop: a pass of the tick site must not allocate.
-// Every allocation of this test program is counted through a replaced operator new.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-#include <optional>
 #include <string>
 
 #include "core/settings.h"
 #include "core/velmorant.h"
 #include "host/host_game.h"
+#include "support/counted_allocation.h"
 #include "support/host_image.h"
 #include "support/host_world.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
 
 namespace {
 
@@ -62,9 +40,9 @@ TEST(AllocationTest, APassOfTheTickSiteAllocatesNothingOnAnyPath) {
         world().first = world().second = path.vehicle;
         world().jolts.clear();
         call_log().clear();
-        const long before = allocations.load();
+        const long before = counted_allocation::so_far();
         host_image().run_site(TickSite);
-        EXPECT_EQ(allocations.load() - before, 0);
+        EXPECT_EQ(counted_allocation::so_far() - before, 0);
         EXPECT_EQ(world().jolts.size(), path.jolts);
     }
     RequiredSpeed = ShakeIntensity = 0.0f;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "core/settings.h"
 #include "core/settings_file.h"
 #include "sample_ini.h"
+#include "support/counted_allocation.h"
 
 #if defined(__linux__)
 #include <sys/resource.h>
@@ -21,7 +23,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <new>
 #endif
 
 namespace {
@@ -120,6 +121,25 @@ TEST_F(SettingsLoaderTest, EachLoadReadsTheFileAfresh) {
     LoadSettings();
     EXPECT_EQ(ShakeIntensity, 3.0f);
     EXPECT_EQ(RequiredSpeed, 0.0f);
+}
+
+// ShakeIntensity is written before RequiredSpeed: when memory runs out while the second is
+// looked up, the load ends there with the first setting new and the second as it was.
+TEST_F(SettingsLoaderTest, ShakeIntensityIsWrittenBeforeRequiredSpeedIsLookedUp) {
+    // Values too long for a string's own storage: each lookup's copy allocates.
+    writeIni("[MAIN]\nShakeIntensity=0.50000000000000000000\nRequiredSpeed=2.0000000000000000\n");
+    const long before = counted_allocation::so_far();
+    LoadSettings();
+    ASSERT_EQ(ShakeIntensity, 0.5f);
+    ASSERT_EQ(RequiredSpeed, 2.0f);
+    const long perLoad = counted_allocation::so_far() - before;
+
+    ShakeIntensity = RequiredSpeed = 42.0f;
+    counted_allocation::refuse(perLoad);
+    EXPECT_THROW(LoadSettings(), std::bad_alloc);
+    counted_allocation::refuse(0);
+    EXPECT_EQ(ShakeIntensity, 0.5f);
+    EXPECT_EQ(RequiredSpeed, 42.0f);
 }
 
 #if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)

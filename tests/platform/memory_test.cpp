@@ -354,6 +354,47 @@ TEST(LiftProtectionTest, ARangeEndingAtAMappingsEndLiftsBeforeUnmappedSpace) {
     }
 }
 
+#if !defined(_WIN32)
+
+// A lift's key puts back that lift's range only, and only once: a key handed back with another
+// range, or a second time, changes nothing (the pages may have been given other protections
+// since), and a restored lift leaves nothing behind to be restored again.
+TEST(LiftProtectionTest, AKeyRestoresItsOwnRangeOnceAndNothingElse) {
+    fenced_pages pages(2);
+    ASSERT_TRUE(pages.valid());
+    ASSERT_TRUE(set_access(pages.page(0), 2 * page_size(), "r--"));
+    const std::uintptr_t start = pages.page(0) + 16;
+    protection key{};
+    ASSERT_TRUE(platform::lift_protection(start, 8, key));
+
+    struct wrong_range {
+        const char* label;
+        std::uintptr_t start;
+        std::size_t length;
+    };
+    const wrong_range others[] = {
+        {"another start", start + 1, 8},
+        {"another length", start, 9},
+        {"another page", pages.page(1) + 16, 8},
+    };
+    for (const auto& [label, other_start, other_length] : others) {
+        SCOPED_TRACE(label);
+        platform::restore_protection(other_start, other_length, key);
+        EXPECT_EQ(access_at(pages.page(0)), "rwx");
+        EXPECT_EQ(access_at(pages.page(1)), "r--");
+    }
+
+    platform::restore_protection(start, 8, key);
+    EXPECT_EQ(access_at(pages.page(0)), "r--");
+    // Whoever owns the page now makes it writable; the spent key must not take that back.
+    ASSERT_TRUE(set_access(pages.page(0), page_size(), "rw-"));
+    platform::restore_protection(start, 8, key);
+    EXPECT_EQ(access_at(pages.page(0)), "rw-");
+    EXPECT_TRUE(pages.fences_intact());
+}
+
+#endif
+
 TEST(IsReadableTest, TellsWhetherEveryByteCanBeRead) {
     fenced_pages pages(3);
     ASSERT_TRUE(pages.valid());
