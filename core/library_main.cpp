@@ -1,8 +1,11 @@
-// The loadable library. Loading it runs its start-up: the host references are resolved and
-// the plug-in object is built, which hooks the host's two call sites. Unloading runs the
-// teardown in the opposite order, which gives the host its call sites back. Nothing is
-// exported; nothing else runs.
+// The loadable library. Loading it runs its start-up: the host references are resolved and,
+// in the one active copy of the plug-in in the process, the plug-in object is built, which
+// hooks the host's two call sites. Unloading runs the teardown in the opposite order, which
+// gives the host its call sites back. Nothing is exported; nothing else runs.
+#include <optional>
+
 #include "core/velmorant.h"
+#include "platform/active_copy.h"
 
 #if defined(_WIN32)
 
@@ -46,6 +49,13 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
 
 namespace {
 
-const Velmorant velmorant;
+// Taken before the plug-in hooks anything and, built before it, given up only after unload has
+// taken down everything it hooked. A copy that finds the mark taken (the same plug-in
+// installed a second time under another name) hooks nothing and stays inert until unloaded:
+// two active copies would each shake the camera on every tick and unhook each other's sites.
+const platform::active_copy_mark activeCopy;
+
+const std::optional<Velmorant> velmorant =
+    activeCopy.held() ? std::optional<Velmorant>(std::in_place) : std::nullopt;
 
 }  // namespace

@@ -42,8 +42,8 @@ inline std::optional<mapping> parse_mapping(std::string_view line) {
     return parsed;
 }
 
-// Every mapping, in address order; nothing when the list cannot be read whole.
-inline std::optional<std::vector<mapping>> read_mappings() {
+// The list as the kernel writes it, one mapping a line; nothing when it cannot be read whole.
+inline std::optional<std::string> read_mappings_list() {
     const int file = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
     if (file < 0) {
         return std::nullopt;
@@ -63,9 +63,17 @@ inline std::optional<std::vector<mapping>> read_mappings() {
     if (got != 0) {
         return std::nullopt;
     }
+    return text;
+}
 
+// Every mapping, in address order; nothing when the list cannot be read whole.
+inline std::optional<std::vector<mapping>> read_mappings() {
+    const auto text = read_mappings_list();
+    if (!text) {
+        return std::nullopt;
+    }
     std::vector<mapping> mappings;
-    std::string_view rest = text;
+    std::string_view rest = *text;
     while (!rest.empty()) {
         const std::size_t line_end = rest.find('\n');
         const auto parsed = parse_mapping(rest.substr(0, line_end));

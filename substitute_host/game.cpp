@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <stdexcept>
+#include <utility>
 
 #include "game_builds.h"
 #include "host_span.h"
@@ -48,6 +51,28 @@ void* VELMORANT_CDECL InitRoutine() {
     return reinterpret_cast<void*>(std::uintptr_t{0x1A17C0DE});
 }
 
+// Another program's patches: per site, the bytes it found there.
+struct AnotherProgram {
+    std::map<std::uint32_t, SiteBytes> kept;
+    std::size_t passes = 0;
+} anotherProgram;
+
+// Where the kept call at `site` went.
+void* (*KeptCallee(std::uint32_t site))() {
+    const SiteBytes& kept = anotherProgram.kept.at(site);
+    std::uint32_t displacement = 0;
+    std::memcpy(&displacement, kept.data() + 1, 4);
+    const auto after = reinterpret_cast<std::uintptr_t>(HostPlace(site)) + 5;
+    const auto offset = static_cast<std::intptr_t>(static_cast<std::int32_t>(displacement));
+    return reinterpret_cast<void* (*)()>(after + static_cast<std::uintptr_t>(offset));
+}
+
+template <std::uint32_t Site>
+void* VELMORANT_CDECL AnotherProgramsRoutine() {
+    ++anotherProgram.passes;
+    return KeptCallee(Site)();
+}
+
 void Write(std::uint32_t address, const void* bytes, std::size_t count) {
     std::memcpy(HostPlace(address), bytes, count);
 }
@@ -92,6 +117,7 @@ void LaySite(std::uint32_t site) {
 }  // namespace
 
 void PresentBuild(std::uint32_t build) {
+    anotherProgram.kept.clear();
     std::memset(HostPlace(HostSpanBegin), 0xCC, HostSpanEnd - HostSpanBegin);
     for (const GameSignature& signature : gameSignatures) {
         if (signature.build == build) {
@@ -138,6 +164,37 @@ std::size_t ForgetJolts() {
     const std::size_t count = world.jolts.size();
     world.jolts.clear();
     return count;
+}
+
+void PatchSiteAsAnotherProgram(std::uint32_t site) {
+    const SiteBytes found = SiteBytesNow(site);
+    if (found[0] != 0xE8 || anotherProgram.kept.contains(site)) {
+        throw std::invalid_argument("the other program patches a call it has not patched yet");
+    }
+    anotherProgram.kept[site] = found;
+    const SiteBytes call = AnotherProgramsSiteBytes(site);
+    Write(site, call.data(), call.size());
+}
+
+void UnpatchSiteAsAnotherProgram(std::uint32_t site) {
+    const auto kept = anotherProgram.kept.find(site);
+    if (kept == anotherProgram.kept.end()) {
+        throw std::invalid_argument("the other program has not patched the site");
+    }
+    Write(site, kept->second.data(), kept->second.size());
+    anotherProgram.kept.erase(kept);
+}
+
+SiteBytes AnotherProgramsSiteBytes(std::uint32_t site) {
+    const auto routine =
+        site == TickSiteAddress
+            ? reinterpret_cast<const void*>(&AnotherProgramsRoutine<TickSiteAddress>)
+            : reinterpret_cast<const void*>(&AnotherProgramsRoutine<InitSiteAddress>);
+    return Branch(0xE8, site, routine);
+}
+
+std::size_t TakeAnotherProgramsPasses() {
+    return std::exchange(anotherProgram.passes, 0);
 }
 
 SiteBytes SiteBytesNow(std::uint32_t site) {

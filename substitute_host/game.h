@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -40,6 +41,17 @@ void* SiteResult(std::uint32_t site);
 std::vector<Jolt> TakeJolts();
 // How many camera shakes were asked for since the last call, forgetting them.
 std::size_t ForgetJolts();
+
+// Another program patching a site after the plug-in, as a second call-site hook would: it keeps
+// the five bytes it finds there, a call, and writes a call of its own routine in their place,
+// which counts its pass and calls what the kept call called. Unpatching writes the kept bytes
+// back. Only a site holding a call can be patched; a patched site cannot be patched again.
+void PatchSiteAsAnotherProgram(std::uint32_t site);
+void UnpatchSiteAsAnotherProgram(std::uint32_t site);
+// The call the other program writes at the site.
+SiteBytes AnotherProgramsSiteBytes(std::uint32_t site);
+// How many passes went through the other program's routines since the last call.
+std::size_t TakeAnotherProgramsPasses();
 
 SiteBytes SiteBytesNow(std::uint32_t site);
 // The site's own call instruction, as the game has it.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -16,6 +17,8 @@
 #include "host_span.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr std::uint32_t boundBuilds[] = {1001, 1002};
 constexpr std::uint32_t knownBuilds[] = {1001, 1002, 1011, 1101, 1111, 3200, 3210};
@@ -85,7 +88,27 @@ std::string Describe(const std::vector<Jolt>& jolts) {
 }
 
 std::string SiteState(std::uint32_t site) {
-    return SiteBytesNow(site) == GameSiteBytes(site) ? "game's call" : "redirected";
+    const SiteBytes now = SiteBytesNow(site);
+    return now == GameSiteBytes(site)              ? "game's call"
+           : now == AnotherProgramsSiteBytes(site) ? "another program's call"
+                                                   : "redirected";
+}
+
+std::string SiteStates() {
+    return "tick site: " + SiteState(TickSiteAddress) +
+           ", init site: " + SiteState(InitSiteAddress);
+}
+
+bool SitesHoldTheGamesCalls() {
+    return SiteBytesNow(TickSiteAddress) == GameSiteBytes(TickSiteAddress) &&
+           SiteBytesNow(InitSiteAddress) == GameSiteBytes(InitSiteAddress);
+}
+
+std::uint32_t SiteNamed(const std::string& name) {
+    if (name == "tick" || name == "init") {
+        return name == "tick" ? TickSiteAddress : InitSiteAddress;
+    }
+    throw std::invalid_argument("a site is tick or init");
 }
 
 std::optional<Vehicle> ParseVehicle(const std::vector<std::string>& words, std::size_t& at) {
@@ -123,8 +146,8 @@ bool ScenarioRunner::run(std::istream& scenario) {
         }
         out << line << " | " << seen << '\n';
     }
-    if (plugin) {
-        out << "(end) | " << unload() << '\n';
+    while (!copies.empty()) {
+        out << "(end) | " << unload(copies.front().name) << '\n';
     }
     return allHeld;
 }
@@ -145,18 +168,21 @@ std::string ScenarioRunner::event(const std::string& line) {
     if (!presented) {
         throw std::invalid_argument("no build presented yet");
     }
-    if (verb == "load") {
-        return load();
+    if (verb == "load" && words.size() <= 2) {
+        return load(words.size() == 2 ? words[1] : "");
     }
     if (verb == "init") {
         const auto jolts = pass(InitSiteAddress);
-        return jolts.empty() ? "passed" : "passed; " + Describe(jolts);
+        return (jolts.empty() ? "passed" : "passed; " + Describe(jolts)) + passedThrough();
     }
     if (verb == "tick") {
         return tick(words);
     }
-    if (verb == "unload") {
-        return unload();
+    if (verb == "unload" && words.size() <= 2) {
+        return unload(words.size() == 2 ? words[1] : "");
+    }
+    if ((verb == "patch" || verb == "unpatch") && words.size() == 2) {
+        return patch(words[1], verb == "patch");
     }
     if (verb == "cycle" && words.size() == 2) {
         return cycle(std::stol(words[1]));
@@ -168,7 +194,7 @@ std::string ScenarioRunner::event(const std::string& line) {
 }
 
 std::string ScenarioRunner::presentBuild(const std::string& argument) {
-    if (plugin) {
+    if (!copies.empty()) {
         throw std::invalid_argument("the plug-in is loaded");
     }
     build = argument == "none" ? 0 : static_cast<std::uint32_t>(std::stoul(argument));
@@ -193,22 +219,36 @@ std::string ScenarioRunner::deleteIni() {
     return std::remove("velmorant.ini") == 0 ? "velmorant.ini deleted" : "no velmorant.ini";
 }
 
-std::string ScenarioRunner::load() {
-    if (plugin) {
+std::string ScenarioRunner::load(const std::string& name) {
+    if (std::any_of(copies.begin(), copies.end(),
+                    [&name](const LoadedCopy& copy) { return copy.name == name; })) {
         throw std::invalid_argument("already loaded");
     }
-    check(SiteBytesNow(TickSiteAddress) == GameSiteBytes(TickSiteAddress) &&
-              SiteBytesNow(InitSiteAddress) == GameSiteBytes(InitSiteAddress),
-          "the sites hold the game's calls before load");
-    imageBeforeLoad = ImageSnapshot();
-    plugin = std::make_unique<PluginLibrary>(libraryPath);
-    if (!plugin->loaded()) {
-        const std::string error = plugin->error();
-        plugin.reset();
-        check(false, "the plug-in loads: " + error);
+    std::string path = libraryPath;
+    if (!name.empty()) {
+        // The same file under another name, beside the first.
+        path = fs::absolute(name + fs::path(libraryPath).extension().string()).string();
+        fs::remove(path);
+        fs::copy_file(libraryPath, path);
+    }
+    const bool anotherActive = std::any_of(
+        copies.begin(), copies.end(), [](const LoadedCopy& copy) { return copy.changedImage; });
+    if (copies.empty()) {
+        imageBeforeLoad = ImageSnapshot();
+    }
+    const auto before = ImageSnapshot();
+    if (!anotherActive) {
+        check(SitesHoldTheGamesCalls(), "the sites hold the game's calls before load");
+    }
+    auto library = std::make_unique<PluginLibrary>(path);
+    if (!library->loaded()) {
+        check(false, "the plug-in loads: " + library->error());
         return "not loaded";
     }
-    if (IsBound(build)) {
+    if (anotherActive) {
+        check(ImageSnapshot() == before,
+              "a copy loaded while another copy is active leaves the image as it found it");
+    } else if (IsBound(build)) {
         check(
             SiteBytesNow(TickSiteAddress)[0] == 0xE8 && SiteState(TickSiteAddress) == "redirected",
             "the tick site calls the plug-in");
@@ -216,13 +256,14 @@ std::string ScenarioRunner::load() {
             SiteBytesNow(InitSiteAddress)[0] == 0xE8 && SiteState(InitSiteAddress) == "redirected",
             "the init site calls the plug-in");
     } else {
-        check(ImageSnapshot() == imageBeforeLoad, "a build the plug-in does not know is untouched");
+        check(ImageSnapshot() == before, "a build the plug-in does not know is untouched");
     }
-    return "loaded; tick site: " + SiteState(TickSiteAddress) +
-           ", init site: " + SiteState(InitSiteAddress);
+    copies.push_back({name, std::move(library), ImageSnapshot() != before});
+    return "loaded; " + SiteStates();
 }
 
 std::vector<Jolt> ScenarioRunner::pass(std::uint32_t site) {
+    TakeAnotherProgramsPasses();
     void* const result = PassSite(site);
     check(result == SiteResult(site), "the call's result reaches the game unchanged");
     auto jolts = TakeJolts();
@@ -243,11 +284,15 @@ std::string ScenarioRunner::tick(const std::vector<std::string>& words) {
     const auto jolts = pass(TickSiteAddress);
     tickRecords.push_back(
         {first, jolts.empty() ? std::nullopt : std::optional<float>(jolts.front().strength)});
-    return Describe(jolts);
+    return Describe(jolts) + passedThrough();
+}
+
+std::string ScenarioRunner::passedThrough() {
+    return TakeAnotherProgramsPasses() != 0 ? ", through another program's call" : "";
 }
 
 std::string ScenarioRunner::cycle(long cycles) {
-    if (plugin || cycles <= 0) {
+    if (!copies.empty() || cycles <= 0) {
         throw std::invalid_argument("cycle takes a positive count, with the plug-in unloaded");
     }
     const auto before = ImageSnapshot();
@@ -306,14 +351,45 @@ std::string ScenarioRunner::soak(long ticks, long inits) {
            std::to_string(shakes) + " shakes";
 }
 
-std::string ScenarioRunner::unload() {
-    if (!plugin) {
+std::string ScenarioRunner::unload(const std::string& name) {
+    const auto copy = std::find_if(copies.begin(), copies.end(),
+                                   [&name](const LoadedCopy& each) { return each.name == name; });
+    if (copy == copies.end()) {
         throw std::invalid_argument("not loaded");
     }
-    plugin.reset();
-    check(ImageSnapshot() == imageBeforeLoad, "unload leaves the image as it was before load");
-    return "unloaded; tick site: " + SiteState(TickSiteAddress) +
-           ", init site: " + SiteState(InitSiteAddress);
+    const bool changedImage = copy->changedImage;
+    const auto before = ImageSnapshot();
+    copies.erase(copy);
+    if (!changedImage) {
+        check(ImageSnapshot() == before, "unloading an inert copy leaves the image as it found it");
+    }
+    if (changedImage || copies.empty()) {
+        check(ImageSnapshot() == imageWithoutThePlugin(),
+              "unload leaves the image as it was before load, but for another program's calls");
+    }
+    return "unloaded; " + SiteStates();
+}
+
+std::string ScenarioRunner::patch(const std::string& site, bool patching) {
+    if (patching) {
+        PatchSiteAsAnotherProgram(SiteNamed(site));
+    } else {
+        UnpatchSiteAsAnotherProgram(SiteNamed(site));
+    }
+    return SiteStates();
+}
+
+// The image as it was before the first copy loaded, with the calls another program wrote since
+// and still has in place.
+std::vector<std::uint8_t> ScenarioRunner::imageWithoutThePlugin() const {
+    auto image = imageBeforeLoad;
+    for (const std::uint32_t site : {TickSiteAddress, InitSiteAddress}) {
+        const SiteBytes theirs = AnotherProgramsSiteBytes(site);
+        if (SiteBytesNow(site) == theirs) {
+            std::copy(theirs.begin(), theirs.end(), image.begin() + (site - HostSpanBegin));
+        }
+    }
+    return image;
 }
 
 void ScenarioRunner::check(bool holds, const std::string& what) {

@@ -25,24 +25,35 @@ public:
     const std::vector<TickRecord>& ticks() const { return tickRecords; }
 
 private:
+    // One copy of the plug-in: loaded from `libraryPath` itself (no name) or from a copy of
+    // that file under `name`, as a player who installed it twice would have it.
+    struct LoadedCopy {
+        std::string name;
+        std::unique_ptr<PluginLibrary> library;
+        bool changedImage;  // whether its load changed the image
+    };
+
     std::string event(const std::string& line);
     std::string presentBuild(const std::string& argument);
     std::string writeIni(const std::string& text);
     std::string deleteIni();
-    std::string load();
+    std::string load(const std::string& name);
     std::vector<Jolt> pass(std::uint32_t site);
     std::string tick(const std::vector<std::string>& words);
     std::string cycle(long cycles);
     std::string soak(long ticks, long inits);
-    std::string unload();
+    std::string unload(const std::string& name);
+    std::string patch(const std::string& site, bool patching);
+    std::string passedThrough();
+    std::vector<std::uint8_t> imageWithoutThePlugin() const;
     void check(bool holds, const std::string& what);
 
     std::string libraryPath;
     std::ostream& out;
     std::uint32_t build = 0;
     bool presented = false;
-    std::unique_ptr<PluginLibrary> plugin;
-    std::vector<std::uint8_t> imageBeforeLoad;
+    std::vector<LoadedCopy> copies;             // in load order
+    std::vector<std::uint8_t> imageBeforeLoad;  // before the first of the copies loaded
     std::vector<TickRecord> tickRecords;
     bool allHeld = true;
 };

@@ -18,7 +18,8 @@ std::string Describe(const standin::Holdings& held) {
     return std::to_string(held.tlsSlots) + " TLS slots, " + std::to_string(held.handles) +
            " handles, " + std::to_string(held.heapBytes) + " heap bytes in " +
            std::to_string(held.heapBlocks) + " blocks, " + std::to_string(held.criticalSections) +
-           " critical sections, " + std::to_string(held.exceptionHandlers) + " exception handlers";
+           " critical sections, " + std::to_string(held.exceptionHandlers) +
+           " exception handlers, " + std::to_string(held.atoms) + " atoms";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ Holdings HeldNow() {
     held.heapBlocks = HeapBlocksInUse();
     held.criticalSections = CriticalSectionsInUse();
     held.exceptionHandlers = ExceptionHandlersInUse();
+    held.atoms = AtomsInUse();
     return held;
 }
 

@@ -10,5 +10,6 @@ std::size_t HeapBytesInUse();
 std::size_t HeapBlocksInUse();
 std::size_t CriticalSectionsInUse();
 std::size_t ExceptionHandlersInUse();
+std::size_t AtomsInUse();
 
 }  // namespace standin

@@ -72,6 +72,11 @@ void* VELMORANT_STAND_IN AddVectoredExceptionHandler(DWORD first,
                                                      PVECTORED_EXCEPTION_HANDLER handler);
 DWORD VELMORANT_STAND_IN RemoveVectoredExceptionHandler(void* handle);
 
+// The process's local atom table (stand_in_atoms.cpp).
+ATOM VELMORANT_STAND_IN AddAtomA(LPCSTR name);
+ATOM VELMORANT_STAND_IN FindAtomA(LPCSTR name);
+ATOM VELMORANT_STAND_IN DeleteAtom(ATOM atom);
+
 // msvcrt: the heap (stand_in_heap.cpp).
 void* VELMORANT_CRT_STAND_IN malloc(std::size_t size);
 void* VELMORANT_CRT_STAND_IN calloc(std::size_t count, std::size_t size);
@@ -93,6 +98,7 @@ struct Holdings {
     std::size_t heapBlocks = 0;
     std::size_t criticalSections = 0;
     std::size_t exceptionHandlers = 0;
+    std::size_t atoms = 0;
 
     bool operator==(const Holdings&) const = default;
 };

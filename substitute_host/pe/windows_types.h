@@ -10,6 +10,7 @@
 namespace win {
 
 using BOOL = std::int32_t;
+using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
 using LONG = std::int32_t;
 using SIZE_T = std::uintptr_t;
@@ -116,6 +117,10 @@ struct SRWLOCK {
 struct CONDITION_VARIABLE {
     std::uintptr_t Ptr;
 };
+
+// Atoms: integer atoms below 0xC000, string atoms from there on.
+using ATOM = WORD;
+constexpr ATOM MAXINTATOM = 0xC000;
 
 using PVECTORED_EXCEPTION_HANDLER = LONG(VELMORANT_WINAPI*)(void* exceptionPointers);
 

@@ -29,13 +29,16 @@ inline void EnterWindowsThread() {}
 using namespace win;
 using standin::AcquireSRWLockExclusive;
 using standin::AcquireSRWLockShared;
+using standin::AddAtomA;
 using standin::AddVectoredExceptionHandler;
 using standin::CloseHandle;
 using standin::CreateEventA;
 using standin::CreateFileA;
+using standin::DeleteAtom;
 using standin::DeleteCriticalSection;
 using standin::DuplicateHandle;
 using standin::EnterCriticalSection;
+using standin::FindAtomA;
 using standin::GetCurrentProcess;
 using standin::GetCurrentThread;
 using standin::GetCurrentThreadId;

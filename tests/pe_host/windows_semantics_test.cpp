@@ -459,6 +459,34 @@ TEST(WindowsProcess, ModuleHandlesAndExceptionHandlers) {
     EXPECT_NE(RemoveVectoredExceptionHandler(last), 0u);
 }
 
+// The local atom table: one string atom a name, whatever its letter case, holding as many
+// references as it had adds, and gone with the last delete.
+TEST(WindowsProcess, AtomsAreCountedByNameAndGoWithTheLastDelete) {
+    const char name[] = "velmorant-semantics-atom";
+    SetLastError(0);
+    EXPECT_EQ(FindAtomA(name), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+    const ATOM atom = AddAtomA(name);
+    EXPECT_GE(atom, MAXINTATOM);
+    EXPECT_EQ(FindAtomA("VELMORANT-Semantics-Atom"), atom);
+    EXPECT_EQ(AddAtomA("Velmorant-semantics-ATOM"), atom);
+    const ATOM other = AddAtomA("velmorant-semantics-other");
+    EXPECT_GE(other, MAXINTATOM);
+    EXPECT_NE(other, atom);
+
+    EXPECT_EQ(DeleteAtom(atom), 0);
+    EXPECT_EQ(FindAtomA(name), atom);
+    EXPECT_EQ(DeleteAtom(atom), 0);
+    EXPECT_EQ(FindAtomA(name), 0);
+    EXPECT_EQ(FindAtomA("velmorant-semantics-other"), other);
+    SetLastError(0);
+    EXPECT_EQ(DeleteAtom(atom), atom);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(DeleteAtom(other), 0);
+    EXPECT_EQ(FindAtomA("velmorant-semantics-other"), 0);
+}
+
 TEST(WindowsRuntime, ReallocToZeroFreesAndAnswersNull) {
     void* const block = crt::malloc(64);
     ASSERT_NE(block, nullptr);

@@ -1,0 +1,69 @@
+#if !defined(_WIN32)
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/active_copy.h"
+#include "platform/mappings_posix.h"
+
+namespace platform {
+
+namespace {
+
+// The mark is a page of an anonymous memory file mapped nowhere else: the kernel lists its
+// mapping under this name, and it is gone once unmapped or with the process.
+constexpr char mark_name[] = "velmorant-active-copy";
+
+// Whether the process's list of mappings names the mark ("/memfd:NAME", and " (deleted)" after
+// it, as the file never had a path). A list that cannot be read counts as naming it: taking
+// the mark then could make a second active copy.
+bool mark_listed() {
+    const auto list = posix::read_mappings_list();
+    if (!list) {
+        return true;
+    }
+    const std::string listed = std::string(" /memfd:") + mark_name;
+    for (std::size_t at = list->find(listed); at != std::string::npos;
+         at = list->find(listed, at + 1)) {
+        const std::string_view rest = std::string_view(*list).substr(at + listed.size());
+        if (rest.empty() || rest.front() == '\n' || rest.starts_with(" (deleted)")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::uintptr_t take_mark() {
+    if (mark_listed()) {
+        return 0;
+    }
+    const int file = ::memfd_create(mark_name, MFD_CLOEXEC);
+    if (file < 0) {
+        return 0;
+    }
+    // Never touched, so the file needs no size; the mapping alone keeps it.
+    void* const page = ::mmap(nullptr, 1, PROT_NONE, MAP_SHARED, file, 0);
+    ::close(file);
+    return page == MAP_FAILED ? 0 : reinterpret_cast<std::uintptr_t>(page);
+}
+
+}  // namespace
+
+active_copy_mark::active_copy_mark() : token(take_mark()) {}
+
+active_copy_mark::~active_copy_mark() {
+    if (held()) {
+        ::munmap(reinterpret_cast<void*>(token), 1);
+    }
+}
+
+bool active_copy_mark::held() const {
+    return token != 0;
+}
+
+}  // namespace platform
+
+#endif

@@ -1,0 +1,36 @@
+#if defined(_WIN32)
+
+#include <windows.h>
+
+#include "platform/active_copy.h"
+
+namespace platform {
+
+namespace {
+
+// The mark is a string in the process's local atom table, which no other process shares and
+// which goes with the process. Loading runs under the loader's lock, so no other copy can add
+// it between the look and the add.
+constexpr char mark_name[] = "velmorant-active-copy";
+
+std::uintptr_t take_mark() {
+    return ::FindAtomA(mark_name) != 0 ? 0 : ::AddAtomA(mark_name);
+}
+
+}  // namespace
+
+active_copy_mark::active_copy_mark() : token(take_mark()) {}
+
+active_copy_mark::~active_copy_mark() {
+    if (held()) {
+        ::DeleteAtom(static_cast<ATOM>(token));
+    }
+}
+
+bool active_copy_mark::held() const {
+    return token != 0;
+}
+
+}  // namespace platform
+
+#endif
