@@ -1,13 +1,10 @@
 #include "core/setting_number.h"
 
-#include <algorithm>
-#include <charconv>
 #include <cstddef>
-#include <cstdint>
 #include <limits>
 #include <string_view>
-#include <system_error>
 
+#include "core/nearest_double.h"
 #include "core/round_to_float.h"
 
 namespace {
@@ -82,51 +79,6 @@ std::size_t ScanExponent(std::string_view text, std::size_t at, char letter) {
     return digits;
 }
 
-// from_chars reports a magnitude beyond double's range without a value; atof gives an infinity
-// for one too large and zero for one too small. Out of range, the place of the leading nonzero
-// digit plus the exponent is far from 0 and its sign tells which; both are counted in bits for
-// a hexadecimal number. The exponent is clamped beyond any place a text can have, so a long
-// mantissa still weighs against a long exponent.
-bool BeyondLargest(std::string_view number, bool hex) {
-    const auto exponentAt = number.find_first_of(hex ? "pP" : "eE");
-    const std::string_view mantissa = number.substr(0, exponentAt);
-    const auto lead = mantissa.find_first_not_of("0.");
-    if (lead == std::string_view::npos) {
-        return false;
-    }
-    const auto point = std::min(mantissa.find('.'), mantissa.size());
-    const std::int64_t digitBits = hex ? 4 : 1;
-    const std::int64_t place = lead < point ? static_cast<std::int64_t>(point - lead)
-                                            : -static_cast<std::int64_t>(lead - point - 1);
-    std::int64_t exponent = 0;
-    if (exponentAt != std::string_view::npos) {
-        std::string_view digits = number.substr(exponentAt + 1);
-        const bool negative = digits.front() == '-';
-        if (digits.front() == '-' || digits.front() == '+') {
-            digits.remove_prefix(1);
-        }
-        const std::int64_t bound = static_cast<std::int64_t>(number.size()) * digitBits + 4096;
-        for (const char digit : digits) {
-            exponent = std::min(exponent * 10 + (digit - '0'), bound);
-        }
-        exponent = negative ? -exponent : exponent;
-    }
-    return place * digitBits + exponent > 0;
-}
-
-// Converts the subject sequence `number` (no sign, hexadecimal without its "0x"), already
-// checked to be one, to the double nearest its value.
-double Convert(std::string_view number, bool hex) {
-    double value = 0.0;
-    const auto [end, error] =
-        std::from_chars(number.data(), number.data() + number.size(), value,
-                        hex ? std::chars_format::hex : std::chars_format::general);
-    if (error == std::errc::result_out_of_range) {
-        return BeyondLargest(number, hex) ? std::numeric_limits<double>::infinity() : 0.0;
-    }
-    return error == std::errc{} ? value : 0.0;
-}
-
 // The end of "(n-char-sequence)" after a "nan" at `at`, or `at` when there is none.
 std::size_t ScanNanPayload(std::string_view text, std::size_t at) {
     if (at >= text.size() || text[at] != '(') {
@@ -151,8 +103,7 @@ struct AtofReading {
 
 // The value of the longest start of `text` that is a number as strtod reads it in the "C"
 // locale, and that start's length: the subject sequence is found here, with at most one sign,
-// and only its own text is handed to from_chars, whose grammar is wider (a sign of its own,
-// "inf" after a "0x").
+// and only its own text is converted.
 AtofReading CLocaleAtof(std::string_view text) {
     std::size_t at = 0;
     while (at < text.size() && IsCSpace(text[at])) {
@@ -172,11 +123,11 @@ AtofReading CLocaleAtof(std::string_view text) {
         taken = 1;
         if (digits.anyDigit) {
             taken = ScanExponent(rest, digits.end, 'p');
-            magnitude = Convert(rest.substr(2, taken - 2), true);
+            magnitude = NearestDouble(rest.substr(2, taken - 2), true);
         }
     } else if (const Mantissa digits = ScanMantissa(rest, 0, IsDigit); digits.anyDigit) {
         taken = ScanExponent(rest, digits.end, 'e');
-        magnitude = Convert(rest.substr(0, taken), false);
+        magnitude = NearestDouble(rest.substr(0, taken), false);
     } else if (StartsWithWord(rest, "inf")) {
         taken = StartsWithWord(rest, "infinity") ? 8 : 3;
         magnitude = std::numeric_limits<double>::infinity();

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string_view>
+
+// The double nearest the number that `digits` spells, ties to the even one, as a correctly
+// rounding strtod gives it: an infinity from the largest double plus half its last place on,
+// zero from half the smallest subnormal down. `digits` is the number without sign: decimal
+// digits with at most one point among them, then an optional exponent ("12.5e-3"); with `hex`,
+// hexadecimal digits with at most one point, then an optional binary exponent, without the
+// "0x" ("1.8p1"). Exact for a text of any length and any exponent.
+double NearestDouble(std::string_view digits, bool hex);
