@@ -1,11 +1,32 @@
 #include "core/settings_loader.h"
 
+#include <new>
+
 #include "core/setting_number.h"
 #include "core/settings.h"
 #include "core/settings_file.h"
 
+namespace {
+
+// The setting under `key`; one whose lookup runs out of memory counts as missing, so that no
+// value of an earlier load stays in force.
+float ReadSetting(const IniSection& main, const char* key) noexcept {
+    try {
+        return SettingNumber(main.get(key));
+    } catch (const std::bad_alloc&) {
+        return 0.0f;
+    }
+}
+
+}  // namespace
+
 void LoadSettings() {
-    const IniSection main = ReadSettingsFile(SettingsFileName).main;
-    ShakeIntensity = SettingNumber(main.get(ShakeIntensityKey));
-    RequiredSpeed = SettingNumber(main.get(RequiredSpeedKey));
+    IniSection main;
+    try {
+        main = ReadSettingsFile(SettingsFileName).main;
+    } catch (const std::bad_alloc&) {
+        // As for a file that cannot be read: both settings become 0.0.
+    }
+    ShakeIntensity = ReadSetting(main, ShakeIntensityKey);
+    RequiredSpeed = ReadSetting(main, RequiredSpeedKey);
 }

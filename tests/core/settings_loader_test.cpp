@@ -134,12 +134,33 @@ TEST_F(SettingsLoaderTest, ShakeIntensityIsWrittenBeforeRequiredSpeedIsLookedUp)
     ASSERT_EQ(RequiredSpeed, 2.0f);
     const long perLoad = counted_allocation::so_far() - before;
 
+    // The last allocation of a load is the second lookup's.
     ShakeIntensity = RequiredSpeed = 42.0f;
     counted_allocation::refuse(perLoad);
-    EXPECT_THROW(LoadSettings(), std::bad_alloc);
+    EXPECT_NO_THROW(LoadSettings());
     counted_allocation::refuse(0);
     EXPECT_EQ(ShakeIntensity, 0.5f);
-    EXPECT_EQ(RequiredSpeed, 42.0f);
+    EXPECT_EQ(RequiredSpeed, 0.0f);
+}
+
+// Memory may run out at any allocation of a load: nothing escapes to the host, and each setting
+// holds either the file's value or 0.0, never the one an earlier load left.
+TEST_F(SettingsLoaderTest, RunningOutOfMemoryAnywhereLeavesNoEarlierValue) {
+    writeIni("[MAIN]\nShakeIntensity=0.50000000000000000000\nRequiredSpeed=2.0000000000000000\n");
+    const long before = counted_allocation::so_far();
+    LoadSettings();
+    const long perLoad = counted_allocation::so_far() - before;
+    ASSERT_GT(perLoad, 2);
+
+    for (long refused = 1; refused <= perLoad; ++refused) {
+        SCOPED_TRACE("allocation " + std::to_string(refused) + " of " + std::to_string(perLoad));
+        ShakeIntensity = RequiredSpeed = 42.0f;
+        counted_allocation::refuse(refused);
+        EXPECT_NO_THROW(LoadSettings());
+        counted_allocation::refuse(0);
+        EXPECT_TRUE(ShakeIntensity == 0.5f || ShakeIntensity == 0.0f) << ShakeIntensity;
+        EXPECT_TRUE(RequiredSpeed == 2.0f || RequiredSpeed == 0.0f) << RequiredSpeed;
+    }
 }
 
 #if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
