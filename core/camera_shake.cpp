@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/round_to_float.h"
 #include "core/settings.h"
 #include "core/vehicle_kinds.h"
 #include "host/host_game.h"
 #include "host/host_references.h"
+#include "platform/calling_convention.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ void ShakeCameraBySpeed() {
     if (vehicle == nullptr || !VehicleKindShakes(KindOf(vehicle))) {
         return;
     }
-    const float speed = RoundToFloat(VectorMagnitude(VelocityOf(vehicle)));
+    const float speed = platform::round_to_float(VectorMagnitude(VelocityOf(vehicle)));
     // Written so that a NaN on either side stops here.
     if (!(speed > RequiredSpeed)) {
         return;
@@ -38,6 +38,7 @@ void ShakeCameraBySpeed() {
     if (current == nullptr) {
         return;
     }
-    const float strength = RoundToFloat(VectorMagnitude(VelocityOf(current)) * ShakeIntensity);
+    const float strength =
+        platform::round_to_float(VectorMagnitude(VelocityOf(current)) * ShakeIntensity);
     ApplyCameraJolt(HostCameraPtr, strength);
 }

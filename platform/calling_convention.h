@@ -22,6 +22,20 @@ using float_result = long double;
 using float_result = float;
 #endif
 
+// Rounds a routine's floating-point result once to a float, as IEEE arithmetic does: a value
+// from FLT_MAX plus half its last place on gives an infinity of its sign, a NaN stays a NaN. On
+// 32-bit x86 the x87 store to a float does exactly that in one instruction, where a C++
+// conversion of an out-of-range long double is undefined and needs a range check first.
+inline float round_to_float(float_result value) {
+#if defined(__i386__)
+    float rounded;
+    asm("fstps %0" : "=m"(rounded) : "t"(value) : "st");
+    return rounded;
+#else
+    return value;
+#endif
+}
+
 // Calls the routine at `address` as a member function of `object`'s class with no further
 // arguments: on 32-bit x86 the object pointer travels in ECX (thiscall).
 template <typename R, typename Object>
