@@ -123,8 +123,14 @@ private:
         if (HostBuild() == Build) {
             using SiteHooker = Hooker<patch::scoped_call, Site, void*()>;
             SiteHooker hooker;
-            hooker.install(
-                [this](std::function<void*()>&& next) { return Dispatch(std::move(next)); });
+            hooker.install([this](std::function<void*()>&& next) {
+                // Moving an empty function gives an empty one, so both calls do the same; with
+                // the empty case apart, the move on every pass skips making an empty one first.
+                if (!next) [[unlikely]] {
+                    return Dispatch(std::function<void*()>());
+                }
+                return Dispatch(std::move(next));
+            });
             HookStore<SiteHooker>().push_back(hooker);
         }
         PatchAll(RefList<Rest...>{});

@@ -87,8 +87,13 @@ public:
         function_hooker_manager* const manager = current;
         const std::size_t count = manager->hooks.size();
         if (count == 1) {
+            const callback_type& callback = manager->hooks.front().second;
+            // add() lets no empty callback in: the emptiness test of the call can go.
+            if (!callback) {
+                __builtin_unreachable();
+            }
             // The next callable is built right where the callback receives it.
-            return manager->hooks.front().second(next_type(Previous{manager}));
+            return callback(next_type(Previous{manager}));
         }
         return count == 0 ? manager->previous() : call_chain(manager);
     }
