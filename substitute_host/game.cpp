@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "game_builds.h"
+#include "game_code.h"
 #include "host_span.h"
 #include "platform/calling_convention.h"
 
@@ -15,9 +16,6 @@ namespace {
 constexpr std::uint32_t QueryPlayerVehicleAddress = 0x0056E0D0;
 constexpr std::uint32_t VectorMagnitudeAddress = 0x004082C0;
 constexpr std::uint32_t ApplyCameraJoltAddress = 0x0050A970;
-
-constexpr std::size_t VehicleKindOffset = 0x594;
-constexpr std::size_t VehicleVelocityOffset = 0x44;
 
 // The player's vehicles as game objects, and what the game's routines have been asked.
 struct World {
@@ -77,19 +75,15 @@ void Write(std::uint32_t address, const void* bytes, std::size_t count) {
     std::memcpy(HostPlace(address), bytes, count);
 }
 
-std::array<std::uint8_t, 5> Branch(std::uint8_t opcode, std::uint32_t from, const void* to) {
-    const auto target = reinterpret_cast<std::uintptr_t>(to);
-    const auto displacement =
-        static_cast<std::uint32_t>(target - reinterpret_cast<std::uintptr_t>(HostPlace(from)) - 5);
-    std::array<std::uint8_t, 5> bytes{opcode};
-    std::memcpy(bytes.data() + 1, &displacement, 4);
-    return bytes;
+std::uintptr_t Place(std::uint32_t address) {
+    return reinterpret_cast<std::uintptr_t>(HostPlace(address));
 }
 
 // The routines the plug-in calls lie in the game's image; here each is a jump to this
 // program's own code.
 void LayRoutine(std::uint32_t address, const void* code) {
-    Write(address, Branch(0xE9, address, code).data(), 5);
+    Write(address, game_code::Jump(Place(address), reinterpret_cast<std::uintptr_t>(code)).data(),
+          5);
 }
 
 const void* RoutineOfSite(std::uint32_t site) {
@@ -97,21 +91,9 @@ const void* RoutineOfSite(std::uint32_t site) {
                                    : reinterpret_cast<const void*>(&InitRoutine);
 }
 
-// Around a site's call the game keeps the stack as its callees expect it: aligned, and on
-// 64-bit Windows with the callee's home area reserved.
-#if defined(__x86_64__)
-constexpr std::uint8_t enter[] = {0x48, 0x83, 0xEC, 0x28};
-constexpr std::uint8_t leave[] = {0x48, 0x83, 0xC4, 0x28, 0xC3};
-#else
-constexpr std::uint8_t enter[] = {0x83, 0xEC, 0x0C};
-constexpr std::uint8_t leave[] = {0x83, 0xC4, 0x0C, 0xC3};
-#endif
-
 void LaySite(std::uint32_t site) {
-    Write(site - sizeof enter, enter, sizeof enter);
-    const auto call = GameSiteBytes(site);
-    Write(site, call.data(), call.size());
-    Write(site + 5, leave, sizeof leave);
+    const auto code = game_code::SiteCode(GameSiteBytes(site));
+    Write(site - static_cast<std::uint32_t>(game_code::SiteEnter.size()), code.data(), code.size());
 }
 
 }  // namespace
@@ -138,16 +120,14 @@ void SetVehicles(std::optional<Vehicle> first, std::optional<Vehicle> second) {
         world.present[i] = both[i].has_value();
         std::memset(world.vehicles[i], 0, sizeof world.vehicles[i]);
         if (both[i]) {
-            const float velocity[3] = {both[i]->speed, 0.0f, 0.0f};
-            std::memcpy(world.vehicles[i] + VehicleKindOffset, &both[i]->kind, 4);
-            std::memcpy(world.vehicles[i] + VehicleVelocityOffset, velocity, sizeof velocity);
+            game_code::WriteVehicle(world.vehicles[i], both[i]->kind, both[i]->speed);
         }
     }
 }
 
 void* PassSite(std::uint32_t site) {
     using Code = void* (*)();
-    return reinterpret_cast<Code>(HostPlace(site) - sizeof enter)();
+    return reinterpret_cast<Code>(HostPlace(site) - game_code::SiteEnter.size())();
 }
 
 void* SiteResult(std::uint32_t site) {
@@ -190,7 +170,7 @@ SiteBytes AnotherProgramsSiteBytes(std::uint32_t site) {
         site == TickSiteAddress
             ? reinterpret_cast<const void*>(&AnotherProgramsRoutine<TickSiteAddress>)
             : reinterpret_cast<const void*>(&AnotherProgramsRoutine<InitSiteAddress>);
-    return Branch(0xE8, site, routine);
+    return game_code::Call(Place(site), reinterpret_cast<std::uintptr_t>(routine));
 }
 
 std::size_t TakeAnotherProgramsPasses() {
@@ -204,7 +184,7 @@ SiteBytes SiteBytesNow(std::uint32_t site) {
 }
 
 SiteBytes GameSiteBytes(std::uint32_t site) {
-    return Branch(0xE8, site, RoutineOfSite(site));
+    return game_code::Call(Place(site), reinterpret_cast<std::uintptr_t>(RoutineOfSite(site)));
 }
 
 std::vector<std::uint8_t> ImageSnapshot() {

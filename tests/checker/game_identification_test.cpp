@@ -8,7 +8,7 @@
 
 #include "checker/pe32_writer.h"
 #include "checker/scratch_folder.h"
-#include "game_builds.h"
+#include "substitute_host/game_builds.h"
 
 namespace {
 

@@ -71,7 +71,7 @@ TEST_F(BaseEventTest, TheFirstAcceptedRegistrationHooksTheSiteOnce) {
     event.AddHandler(event.after, logging("after"), 0);
     EXPECT_TRUE(event.patched);
     EXPECT_EQ(host_image().site_bytes(site),
-              call_bytes(host_image().at(site), callHooksOf<site>()));
+              game_code::Call(host_image().at(site), callHooksOf<site>()));
 
     protection_record::clear();
     event.AddHandler(event.before, logging("before"), 0);
@@ -91,7 +91,7 @@ TEST_F(BaseEventTest, OnlyTheEntriesOfTheRunningBuildAreHooked) {
     Event<elsewhere, 1002, 0, 0, 0, here, 1001, 0, 0, 0> event;
     event.AddHandler(event.after, logging("handler"), 0);
     EXPECT_EQ(host_image().site_bytes(here),
-              call_bytes(host_image().at(here), callHooksOf<here>()));
+              game_code::Call(host_image().at(here), callHooksOf<here>()));
 
     auto after = host_image().snapshot();
     const auto offset = host_image().at(here) - host_image().base();

@@ -30,8 +30,8 @@ struct HookedSite {
 
     std::array<std::uint8_t, 5> bytes() const { return host_image().site_bytes(Site); }
     bool hooked() const {
-        return bytes() == call_bytes(host_image().at(Site),
-                                     reinterpret_cast<std::uintptr_t>(&Manager::call_hooks));
+        return bytes() == game_code::Call(host_image().at(Site),
+                                          reinterpret_cast<std::uintptr_t>(&Manager::call_hooks));
     }
     void* run() const { return host_image().run_site(Site); }
 

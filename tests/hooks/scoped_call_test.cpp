@@ -195,7 +195,7 @@ TEST_F(ScopedCallTest, TheWriteBackLeavesASiteAnotherPatcherRewroteSince) {
     auto patch = std::make_unique<patch::scoped_call>();
     ASSERT_EQ(patch->redirect_call(site, callee(3), true), callee(2));
 
-    const auto other = call_bytes(site, callee(1));
+    const auto other = game_code::Call(site, callee(1));
     std::memcpy(reinterpret_cast<void*>(site), other.data(), other.size());
     patch->revert();
     EXPECT_EQ(code.bytes(site, 5), Bytes(other.begin(), other.end()));
@@ -224,7 +224,7 @@ TEST_F(ScopedCallTest, APatchHoldsOneSiteAndWritesItBackOnce) {
 
     patch->revert();
     EXPECT_EQ(code.bytes(second, 5), secondOriginal);
-    const auto again = call_bytes(second, callee(3));
+    const auto again = game_code::Call(second, callee(3));
     std::memcpy(reinterpret_cast<void*>(second), again.data(), again.size());
     patch.reset();
     EXPECT_EQ(code.bytes(second, 5), Bytes(again.begin(), again.end()));

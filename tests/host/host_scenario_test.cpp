@@ -93,7 +93,7 @@ std::function<void()> probedHandler(std::string event) {
 // bytes back and the tick site is still hooked; then the tick event, with both sites restored.
 void checkUnload() {
     const SiteBytes tickWhileHooked =
-        bound ? call_bytes(host_image().at(TickSite), callHooksOf<TickSite>()) : originalTick;
+        bound ? game_code::Call(host_image().at(TickSite), callHooksOf<TickSite>()) : originalTick;
     const bool good = sightings.size() == 2 && sightings[0].event == "init" &&
                       sightings[0].init == originalInit && sightings[0].tick == tickWhileHooked &&
                       sightings[1].event == "tick" && sightings[1].init == originalInit &&
@@ -123,9 +123,9 @@ TEST(HostScenarioTest, TheEventsHookTheirSitesInBoundBuildsAndUnloadRestoresThem
 
     if (bound) {
         EXPECT_EQ(host_image().site_bytes(TickSite),
-                  call_bytes(host_image().at(TickSite), callHooksOf<TickSite>()));
+                  game_code::Call(host_image().at(TickSite), callHooksOf<TickSite>()));
         EXPECT_EQ(host_image().site_bytes(InitSite),
-                  call_bytes(host_image().at(InitSite), callHooksOf<InitSite>()));
+                  game_code::Call(host_image().at(InitSite), callHooksOf<InitSite>()));
     } else {
         EXPECT_TRUE(host_image().snapshot() == untouched) << "a foreign build's image changed";
     }

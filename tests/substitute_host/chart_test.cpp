@@ -1,4 +1,4 @@
-#include "chart.h"
+#include "substitute_host/chart.h"
 
 #include <gtest/gtest.h>
 

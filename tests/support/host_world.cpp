@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/calling_convention.h"
+#include "substitute_host/game_code.h"
 
 namespace {
 
@@ -31,16 +32,14 @@ void VELMORANT_CDECL apply_camera_jolt(void* camera, float strength) {
 }
 
 std::vector<std::uint8_t> jump_to(std::uintptr_t from, const void* routine) {
-    const auto target = reinterpret_cast<std::uintptr_t>(routine);
-    const auto call = call_bytes(from, target);
-    return {0xE9, call[1], call[2], call[3], call[4]};
+    const auto jump = game_code::Jump(from, reinterpret_cast<std::uintptr_t>(routine));
+    return {jump.begin(), jump.end()};
 }
 
 }  // namespace
 
 test_vehicle::test_vehicle(std::int32_t kind, float speed) {
-    std::memcpy(bytes.data() + 0x594, &kind, sizeof kind);
-    std::memcpy(bytes.data() + 0x44, &speed, sizeof speed);
+    game_code::WriteVehicle(bytes.data(), kind, speed);
 }
 
 host_world& world() {

@@ -4,13 +4,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "substitute_host/game_code.h"
 #include "support/test_image.h"
 
 // Stand-ins for the host game's routines, reached from the test image's routine addresses by
 // jumps, so that the library calls them exactly as it calls the host's own.
 struct test_vehicle {
-    // Laid out as the host's vehicle: the kind code at 0x594, the velocity vector at 0x44.
-    alignas(4) std::array<std::uint8_t, 0x598> bytes{};
+    // Laid out as the host's vehicle.
+    alignas(4) std::array<std::uint8_t, game_code::VehicleSize> bytes{};
 
     test_vehicle(std::int32_t kind, float speed);
 };

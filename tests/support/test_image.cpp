@@ -2,32 +2,18 @@
 
 #include <cstring>
 
-#include "game_builds.h"
+#include "substitute_host/game_builds.h"
+#include "substitute_host/game_code.h"
 
 namespace {
 
 constexpr std::uint32_t preferred_base = 0x00400000;
 
-// Around the site's call, the stack is kept aligned as a callee expects it (and on 64-bit
-// Windows its 32-byte home area is reserved): sub/add of the stack pointer. Constants, so
-// that an image laid out during other objects' start-up finds them ready.
-#if defined(__x86_64__)
-constexpr std::array<std::uint8_t, 4> stub_enter = {0x48, 0x83, 0xEC, 0x28};
-constexpr std::array<std::uint8_t, 5> stub_leave = {0x48, 0x83, 0xC4, 0x28, 0xC3};
-#else
-constexpr std::array<std::uint8_t, 3> stub_enter = {0x83, 0xEC, 0x0C};
-constexpr std::array<std::uint8_t, 4> stub_leave = {0x83, 0xC4, 0x0C, 0xC3};
-#endif
-
-void word_bytes(std::uint32_t word, std::uint8_t* bytes) {
+std::vector<std::uint8_t> word_vector(std::uint32_t word) {
+    std::vector<std::uint8_t> bytes(4);
     for (int i = 0; i < 4; ++i) {
         bytes[i] = static_cast<std::uint8_t>(word >> (8 * i));
     }
-}
-
-std::vector<std::uint8_t> word_vector(std::uint32_t word) {
-    std::vector<std::uint8_t> bytes(4);
-    word_bytes(word, bytes.data());
     return bytes;
 }
 
@@ -38,12 +24,6 @@ int host_callee_calls[4];
 std::vector<std::string>& call_log() {
     static std::vector<std::string> log;
     return log;
-}
-
-std::array<std::uint8_t, 5> call_bytes(std::uintptr_t site, std::uintptr_t target) {
-    std::array<std::uint8_t, 5> bytes{0xE8};
-    word_bytes(static_cast<std::uint32_t>(target - (site + 5)), bytes.data() + 1);
-    return bytes;
 }
 
 test_image::test_image(std::uintptr_t base, std::size_t size)
@@ -74,16 +54,13 @@ void test_image::write(std::uint32_t address, const std::vector<std::uint8_t>& b
 }
 
 void test_image::lay_call_site(std::uint32_t site, std::uintptr_t callee) {
-    const auto call = call_bytes(at(site), callee);
-    write(site - static_cast<std::uint32_t>(stub_enter.size()),
-          {stub_enter.begin(), stub_enter.end()});
-    write(site, {call.begin(), call.end()});
-    write(site + 5, {stub_leave.begin(), stub_leave.end()});
+    write(site - static_cast<std::uint32_t>(game_code::SiteEnter.size()),
+          game_code::SiteCode(game_code::Call(at(site), callee)));
 }
 
 void* test_image::run_site(std::uint32_t site) const {
     using stub = void* (*)();
-    return reinterpret_cast<stub>(at(site) - stub_enter.size())();
+    return reinterpret_cast<stub>(at(site) - game_code::SiteEnter.size())();
 }
 
 std::array<std::uint8_t, 5> test_image::site_bytes(std::uint32_t site) const {

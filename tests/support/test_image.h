@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/calling_convention.h"
+#include "substitute_host/game_code.h"
 #include "support/mapped_region.h"
 
 // A stand-in for the host game's image, laid out in memory for tests: it spans every host
@@ -35,8 +36,8 @@ public:
     // Writes `bytes` at preferred-base `address`, as the host's own code or data.
     void write(std::uint32_t address, const std::vector<std::uint8_t>& bytes);
 
-    // Lays out a call site: the 5-byte call `E8 rel32` of `callee` at `site`, inside a stub that
-    // keeps the stack as the platform's calling convention wants it, so that run_site(site)
+    // Lays out a call site as the game has it (game_code::SiteCode): the 5-byte call of `callee`
+    // at `site`, inside code that keeps the stack as callees expect it, so that run_site(site)
     // executes the site's call as the host would and returns what that call returned.
     void lay_call_site(std::uint32_t site, std::uintptr_t callee);
     void* run_site(std::uint32_t site) const;
@@ -50,9 +51,6 @@ public:
 private:
     mapped_region region;
 };
-
-// The E8 call instruction at `site` calling `target`, as bytes.
-std::array<std::uint8_t, 5> call_bytes(std::uintptr_t site, std::uintptr_t target);
 
 // What ran, in order, across callees, hooks and handlers of a test.
 std::vector<std::string>& call_log();
