@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "checker/pe32_writer.h"
-#include "checker/scratch_folder.h"
 #include "substitute_host/game_builds.h"
+#include "support/scratch_folder.h"
 #include "velmorant_version.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "checker/scratch_folder.h"
 #include "checker/settings_check.h"
 #include "core/round_to_float.h"
 #include "player_readme.h"
 #include "sample_ini.h"
+#include "support/scratch_folder.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "checker/scratch_folder.h"
 #include "core/settings.h"
 #include "core/settings_loader.h"
+#include "support/scratch_folder.h"
 
 namespace {
 

@@ -4,11 +4,9 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <new>
-#include <random>
 #include <string>
 #include <string_view>
 
@@ -16,6 +14,7 @@
 #include "core/settings_file.h"
 #include "sample_ini.h"
 #include "support/counted_allocation.h"
+#include "support/scratch_folder.h"
 
 #if defined(__linux__)
 #include <sys/resource.h>
@@ -29,30 +28,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs each test in a folder of its own as the current directory, as the host would be.
-class SettingsLoaderTest : public testing::Test {
+// Settings that no load of a test leaves by chance.
+class SettingsLoaderTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        previous = fs::current_path();
-        folder = fs::temp_directory_path() /
-                 ("velmorant-settings-" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder);
-        fs::current_path(folder);
+        ScratchFolderTest::SetUp();
         ShakeIntensity = RequiredSpeed = 42.0f;
     }
     void TearDown() override {
-        fs::current_path(previous);
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
         ShakeIntensity = RequiredSpeed = 0.0f;
+        ScratchFolderTest::TearDown();
     }
 
-    static void writeIni(std::string_view bytes) {
-        std::ofstream("velmorant.ini", std::ios::binary)
-            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-
-    fs::path previous, folder;
+    static void writeIni(std::string_view bytes) { writeFile("velmorant.ini", bytes); }
 };
 
 TEST_F(SettingsLoaderTest, EveryLoadOverwritesBothSettingsFromSectionMain) {

@@ -7,10 +7,13 @@
 #include "host/host_game.h"
 #include "support/host_image.h"
 #include "support/host_world.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
-TEST(VelmorantTest, ThePluginShakesFromTheHostsOwnCallsWithTheSettingsItLoaded) {
+class VelmorantTest : public ScratchFolderTest {};
+
+TEST_F(VelmorantTest, ThePluginShakesFromTheHostsOwnCallsWithTheSettingsItLoaded) {
     ASSERT_TRUE(host_image().valid());
     ASSERT_EQ(HostBuild(), 1001u);
     lay_host_routines(host_image());

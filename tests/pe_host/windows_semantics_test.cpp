@@ -12,6 +12,7 @@
 
 #include "gtest/gtest.h"
 #include "support/mapped_region.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -152,11 +153,11 @@ TEST(WindowsMemory, RefusedCallsSayWhy) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_LENGTH));
 }
 
-// A file of the test's own in the current folder, named after the test: CTest runs the tests
-// of this fixture at the same time, each in a process of its own, in the same folder.
-class WindowsFiles : public ::testing::Test {
+// A file of the test's own, in a folder of its own as the current folder.
+class WindowsFiles : public ScratchFolderTest {
 protected:
     void SetUp() override {
+        ScratchFolderTest::SetUp();
         name = std::string("windows_semantics_") +
                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".bin";
         for (std::size_t i = 0; i < contents.size(); ++i) {
@@ -164,7 +165,6 @@ protected:
         }
         std::ofstream(name, std::ios::binary).write(contents.data(), contents.size());
     }
-    void TearDown() override { std::remove(name.c_str()); }
 
     HANDLE Open(const char* path) const {
         return CreateFileA(path, GENERIC_READ,

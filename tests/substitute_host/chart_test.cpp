@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "checker/scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace {
 

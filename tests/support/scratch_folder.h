@@ -8,14 +8,15 @@
 #include <string>
 #include <string_view>
 
-// Runs each test in an empty folder of its own as the current directory, as a player runs the
-// checker in the game's folder.
+// Runs each test in an empty folder of its own as the current directory, the way the host runs
+// the plug-in and a player the checker in the game's folder: whatever a test writes or reads
+// there is its own, never the working folder's it was started in.
 class ScratchFolderTest : public testing::Test {
 protected:
     void SetUp() override {
         previous = std::filesystem::current_path();
         folder = std::filesystem::temp_directory_path() /
-                 ("velmorant-check-" + std::to_string(std::random_device{}()));
+                 ("velmorant-test-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(folder);
         std::filesystem::current_path(folder);
     }
