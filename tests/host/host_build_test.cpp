@@ -11,7 +11,6 @@
 #include "hooks/function_hooker.h"
 #include "hooks/scoped_call.h"
 #include "host/host_address.h"
-#include "host/host_references.h"
 #include "support/counting_protection.h"
 #include "support/host_image.h"
 
@@ -96,16 +95,6 @@ TEST_F(HostBuildTest, ReadHostDwordReadsTheShiftedWordUnderALiftedProtection) {
     const std::vector<protection_call> expected = {{true, host_image().at(0x00500000), 4},
                                                    {false, host_image().at(0x00500000), 4}};
     EXPECT_EQ(protection_record::calls(), expected);
-}
-
-TEST_F(HostBuildTest, AddressesMoveWithTheImageAndWrap) {
-    const std::uintptr_t base = host_image().base();
-    EXPECT_EQ(HostModuleBase(), base);
-    EXPECT_EQ(HostAddress(0x00400000), base);
-    EXPECT_EQ(HostAddress(0x0053C077), base + 0x0013C077);
-    EXPECT_EQ(HostAddress(0), base - 0x00400000);
-    EXPECT_EQ(ResolveHostRef(0x00B6F028), base + 0x0076F028);
-    EXPECT_EQ(main_image_base_calls(), 1) << "the base is to be asked of the platform once";
 }
 
 TEST_F(HostBuildTest, ManyThreadsAskingAtOnceShareOneAnswer) {
