@@ -6,6 +6,7 @@
 
 #include "core/velmorant.h"
 #include "platform/active_copy.h"
+#include "platform/memory.h"
 
 #if defined(_WIN32)
 
@@ -53,9 +54,21 @@ namespace {
 // taken down everything it hooked. A copy that finds the mark taken (the same plug-in
 // installed a second time under another name) hooks nothing and stays inert until unloaded:
 // two active copies would each shake the camera on every tick and unhook each other's sites.
-const platform::active_copy_mark activeCopy;
+const platform::active_copy_mark& ActiveCopyMark() {
+    static const platform::active_copy_mark mark;
+    return mark;
+}
 
-const std::optional<Velmorant> velmorant =
-    activeCopy.held() ? std::optional<Velmorant>(std::in_place) : std::nullopt;
+// Taking the mark and hooking both sites are one operation on the process's memory: they read
+// the process's map of it once between them (see platform::shared_memory_reading).
+std::optional<Velmorant> Start() {
+    const platform::shared_memory_reading reading;
+    if (!ActiveCopyMark().held()) {
+        return std::nullopt;
+    }
+    return std::optional<Velmorant>(std::in_place);
+}
+
+const std::optional<Velmorant> velmorant = Start();
 
 }  // namespace

@@ -21,7 +21,7 @@ constexpr char mark_name[] = "velmorant-active-copy";
 // it, as the file never had a path). A list that cannot be read counts as naming it: taking
 // the mark then could make a second active copy.
 bool mark_listed() {
-    const auto list = posix::read_mappings_list();
+    const auto list = posix::mappings_list_now();
     if (!list) {
         return true;
     }

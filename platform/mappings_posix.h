@@ -66,14 +66,10 @@ inline std::optional<std::string> read_mappings_list() {
     return text;
 }
 
-// Every mapping, in address order; nothing when the list cannot be read whole.
-inline std::optional<std::vector<mapping>> read_mappings() {
-    const auto text = read_mappings_list();
-    if (!text) {
-        return std::nullopt;
-    }
+// Every mapping of `list`, in address order; nothing when a line is not a mapping.
+inline std::optional<std::vector<mapping>> parse_mappings(std::string_view list) {
     std::vector<mapping> mappings;
-    std::string_view rest = *text;
+    std::string_view rest = list;
     while (!rest.empty()) {
         const std::size_t line_end = rest.find('\n');
         const auto parsed = parse_mapping(rest.substr(0, line_end));
@@ -85,6 +81,16 @@ inline std::optional<std::vector<mapping>> read_mappings() {
     }
     return mappings;
 }
+
+// Every mapping, in address order; nothing when the list cannot be read whole.
+inline std::optional<std::vector<mapping>> read_mappings() {
+    const auto list = read_mappings_list();
+    return list ? parse_mappings(*list) : std::nullopt;
+}
+
+// The list as read for the open shared_memory_reading of this thread, or read afresh when none
+// is open.
+std::optional<std::string> mappings_list_now();
 
 // Every mapping, from the reading shared by the open shared_memory_reading of this thread, or
 // read afresh when none is open.

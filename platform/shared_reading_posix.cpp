@@ -1,6 +1,7 @@
 #if !defined(_WIN32)
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/mappings_posix.h"
@@ -11,7 +12,9 @@ namespace platform {
 namespace {
 
 struct open_reading {
-    bool made = false;
+    bool listed = false;
+    std::optional<std::string> list;
+    bool parsed = false;
     std::optional<std::vector<posix::mapping>> mappings;
 };
 
@@ -35,13 +38,25 @@ shared_memory_reading::~shared_memory_reading() {
 
 namespace posix {
 
+std::optional<std::string> mappings_list_now() {
+    if (current == nullptr) {
+        return read_mappings_list();
+    }
+    if (!current->listed) {
+        current->list = read_mappings_list();
+        current->listed = true;
+    }
+    return current->list;
+}
+
 std::optional<std::vector<mapping>> mappings_now() {
     if (current == nullptr) {
         return read_mappings();
     }
-    if (!current->made) {
-        current->mappings = read_mappings();
-        current->made = true;
+    if (!current->parsed) {
+        const auto list = mappings_list_now();
+        current->mappings = list ? parse_mappings(*list) : std::nullopt;
+        current->parsed = true;
     }
     return current->mappings;
 }

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/mappings_posix.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -47,6 +51,36 @@ TEST(MappingsCoveringTest, EveryByteUpToTheRangesEndMustBeMapped) {
             EXPECT_EQ(starts, c.starts);
         }
     }
+}
+
+// Whether the list shows a mapping that holds `address`.
+bool lists(const std::optional<std::string>& list, std::uintptr_t address) {
+    const auto all = list ? platform::posix::parse_mappings(*list) : std::nullopt;
+    return all && std::any_of(all->begin(), all->end(), [address](const mapping& each) {
+               return each.start <= address && address < each.end;
+           });
+}
+
+// The check for another copy's mark and the hooks that follow it read the list once between
+// them: a mapping made after the first reading stays out of it until the operation ends.
+TEST(MappingsListTest, OneOperationReadsTheListOnce) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::optional<std::string> during;
+    void* made = MAP_FAILED;
+    {
+        const platform::shared_memory_reading operation;
+        const auto first = platform::posix::mappings_list_now();
+        ASSERT_TRUE(first);
+        made = ::mmap(nullptr, page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(made, MAP_FAILED);
+        during = platform::posix::mappings_list_now();
+        EXPECT_EQ(during, first);
+        EXPECT_TRUE(platform::posix::mappings_now()) << "parsed from the same reading";
+    }
+    const auto address = reinterpret_cast<std::uintptr_t>(made);
+    EXPECT_FALSE(lists(during, address));
+    EXPECT_TRUE(lists(platform::posix::mappings_list_now(), address));
+    ::munmap(made, page);
 }
 
 }  // namespace
