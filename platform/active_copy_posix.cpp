@@ -8,6 +8,7 @@
 
 #include "platform/active_copy.h"
 #include "platform/mappings_posix.h"
+#include "platform/memory.h"
 
 namespace platform {
 
@@ -21,7 +22,8 @@ constexpr char mark_name[] = "velmorant-active-copy";
 // it, as the file never had a path). A list that cannot be read counts as naming it: taking
 // the mark then could make a second active copy.
 bool mark_listed() {
-    const auto list = posix::mappings_list_now();
+    const shared_memory_reading reading;
+    const auto& list = posix::mappings_list_now();
     if (!list) {
         return true;
     }

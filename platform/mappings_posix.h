@@ -88,13 +88,13 @@ inline std::optional<std::vector<mapping>> read_mappings() {
     return list ? parse_mappings(*list) : std::nullopt;
 }
 
-// The list as read for the open shared_memory_reading of this thread, or read afresh when none
-// is open.
-std::optional<std::string> mappings_list_now();
+// The list as read for the shared_memory_reading open on this thread, which must be open: the
+// reading holds it, so accesses within one operation share it without a copy.
+const std::optional<std::string>& mappings_list_now();
 
-// Every mapping, from the reading shared by the open shared_memory_reading of this thread, or
-// read afresh when none is open.
-std::optional<std::vector<mapping>> mappings_now();
+// Every mapping, parsed once from the list of the shared_memory_reading open on this thread,
+// which must be open.
+const std::optional<std::vector<mapping>>& mappings_now();
 
 // The mappings of `all` that between them hold every byte of [start, end), whole and in
 // order; nothing when a byte of it is unmapped.

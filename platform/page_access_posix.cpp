@@ -19,7 +19,8 @@ bool every_mapping_allows(std::uintptr_t start, std::size_t length, int protecti
     if (length > std::numeric_limits<std::uintptr_t>::max() - start) {
         return false;
     }
-    const auto all = posix::mappings_now();
+    const shared_memory_reading reading;
+    const auto& all = posix::mappings_now();
     if (!all) {
         return false;
     }

@@ -104,7 +104,8 @@ bool lift_protection(std::uintptr_t start, std::size_t length, protection& previ
 
     lift_ledger& lifts = ledger();
     const std::lock_guard hold(lifts.lock);
-    const auto all = posix::mappings_now();
+    const shared_memory_reading reading;
+    const auto& all = posix::mappings_now();
     if (!all) {
         return false;
     }

@@ -38,10 +38,7 @@ shared_memory_reading::~shared_memory_reading() {
 
 namespace posix {
 
-std::optional<std::string> mappings_list_now() {
-    if (current == nullptr) {
-        return read_mappings_list();
-    }
+const std::optional<std::string>& mappings_list_now() {
     if (!current->listed) {
         current->list = read_mappings_list();
         current->listed = true;
@@ -49,12 +46,9 @@ std::optional<std::string> mappings_list_now() {
     return current->list;
 }
 
-std::optional<std::vector<mapping>> mappings_now() {
-    if (current == nullptr) {
-        return read_mappings();
-    }
+const std::optional<std::vector<mapping>>& mappings_now() {
     if (!current->parsed) {
-        const auto list = mappings_list_now();
+        const auto& list = mappings_list_now();
         current->mappings = list ? parse_mappings(*list) : std::nullopt;
         current->parsed = true;
     }

@@ -79,7 +79,10 @@ TEST(MappingsListTest, OneOperationReadsTheListOnce) {
     }
     const auto address = reinterpret_cast<std::uintptr_t>(made);
     EXPECT_FALSE(lists(during, address));
-    EXPECT_TRUE(lists(platform::posix::mappings_list_now(), address));
+    {
+        const platform::shared_memory_reading after;
+        EXPECT_TRUE(lists(platform::posix::mappings_list_now(), address));
+    }
     ::munmap(made, page);
 }
 
