@@ -19,7 +19,7 @@ public:
     active_copy_mark& operator=(const active_copy_mark&) = delete;
 
     // Whether this copy holds the mark: the one copy that may hook the host.
-    bool held() const;
+    bool held() const { return token != 0; }
 
 private:
     std::uintptr_t token;  // 0 when not held

@@ -62,10 +62,6 @@ active_copy_mark::~active_copy_mark() {
     }
 }
 
-bool active_copy_mark::held() const {
-    return token != 0;
-}
-
 }  // namespace platform
 
 #endif
