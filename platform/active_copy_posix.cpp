@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <string>
-#include <string_view>
 
 #include "platform/active_copy.h"
 #include "platform/mappings_posix.h"
@@ -18,28 +17,16 @@ namespace {
 // mapping under this name, and it is gone once unmapped or with the process.
 constexpr char mark_name[] = "velmorant-active-copy";
 
-// Whether the process's list of mappings names the mark ("/memfd:NAME", and " (deleted)" after
-// it, as the file never had a path). A list that cannot be read counts as naming it: taking
-// the mark then could make a second active copy.
-bool mark_listed() {
+// Whether the process maps the mark ("/memfd:NAME", and " (deleted)" after it, as the file
+// never had a path). Mappings that cannot be learnt count as mapping it: taking the mark then
+// could make a second active copy.
+bool mark_mapped() {
     const shared_memory_reading reading;
-    const auto& list = posix::mappings_list_now();
-    if (!list) {
-        return true;
-    }
-    const std::string listed = std::string(" /memfd:") + mark_name;
-    for (std::size_t at = list->find(listed); at != std::string::npos;
-         at = list->find(listed, at + 1)) {
-        const std::string_view rest = std::string_view(*list).substr(at + listed.size());
-        if (rest.empty() || rest.front() == '\n' || rest.starts_with(" (deleted)")) {
-            return true;
-        }
-    }
-    return false;
+    return posix::shared_mapping_named_now(std::string("/memfd:") + mark_name).value_or(true);
 }
 
 std::uintptr_t take_mark() {
-    if (mark_listed()) {
+    if (mark_mapped()) {
         return 0;
     }
     const int file = ::memfd_create(mark_name, MFD_CLOEXEC);

@@ -27,13 +27,13 @@ bool is_readable(std::uintptr_t start, std::size_t length);
 // written as it is, without a protection change and without a fault. A zero length is writable.
 bool is_writable(std::uintptr_t start, std::size_t length);
 
-// While one lives, the memory services on the thread that opened it take what they must know of
-// the process's pages from one reading, made at the first need, where the platform has no
-// cheaper way to learn a page's protection (Linux lists every mapping for it). Open one around
-// a single operation on host memory (identifying the build, installing a hook, removing one)
+// While one lives, the memory services on the thread that opened it learn each page's
+// protection once, at the first need, and keep it, where the platform has no cheap way to learn
+// it (Linux answers through /proc/self/maps, for one mapping or for all). Open one around a
+// single operation on host memory (identifying the build, installing a hook, removing one)
 // during which nothing but that operation changes the protection of the pages it touches: each
-// access still lifts and restores exactly its own pages, so what was read stays true for them.
-// Nothing is kept after the outermost one closes. Nests.
+// access still lifts and restores exactly its own pages, so what was learnt stays true for
+// them. Nothing learnt is kept after the outermost one closes. Nests.
 class shared_memory_reading {
 public:
     shared_memory_reading();

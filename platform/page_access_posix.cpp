@@ -20,11 +20,7 @@ bool every_mapping_allows(std::uintptr_t start, std::size_t length, int protecti
         return false;
     }
     const shared_memory_reading reading;
-    const auto& all = posix::mappings_now();
-    if (!all) {
-        return false;
-    }
-    const auto covering = posix::mappings_covering(*all, start, std::uint64_t{start} + length);
+    const auto covering = posix::mappings_covering_now(start, std::uint64_t{start} + length);
     return covering &&
            std::all_of(covering->begin(), covering->end(), [protection](const auto& mapping) {
                return (mapping.protection & protection) == protection;

@@ -48,13 +48,14 @@ lift_ledger& ledger() {
 // with their read-only neighbours into one host mapping, and its emulated list gives every
 // page of such a mapping the first page's flags. The page holding this very function is
 // executable: when the list says otherwise, only the first page of each listed mapping has a
-// trustworthy execute flag.
-bool lists_every_executable_page(const std::vector<posix::mapping>& all) {
+// trustworthy execute flag. The kernel's own answers are always exact.
+bool lists_every_executable_page() {
+    if (!posix::reading_whole_list_now()) {
+        return true;
+    }
     const auto here = reinterpret_cast<std::uintptr_t>(&lift_protection);
-    const auto holding = std::find_if(all.begin(), all.end(), [here](const auto& mapping) {
-        return mapping.start <= here && here < mapping.end;
-    });
-    return holding == all.end() || (holding->protection & PROT_EXEC) != 0;
+    const auto holding = posix::mappings_covering_now(here, here + 1);
+    return !holding || (holding->front().protection & PROT_EXEC) != 0;
 }
 
 // What each page of [first, end) has now, as runs of pages with one protection.
@@ -84,10 +85,18 @@ std::vector<saved_pages> protections_now(const std::vector<posix::mapping>& cove
     return runs;
 }
 
+// Pages that allowed everything before the lift were left as they were, so they need nothing.
 void put_back(const std::vector<saved_pages>& runs) {
     for (const saved_pages& run : runs) {
-        ::mprotect(reinterpret_cast<void*>(run.start), run.length, run.protection);
+        if (run.protection != everything) {
+            ::mprotect(reinterpret_cast<void*>(run.start), run.length, run.protection);
+        }
     }
+}
+
+bool allow_everything(const std::vector<saved_pages>& runs) {
+    return std::all_of(runs.begin(), runs.end(),
+                       [](const saved_pages& run) { return run.protection == everything; });
 }
 
 }  // namespace
@@ -105,11 +114,7 @@ bool lift_protection(std::uintptr_t start, std::size_t length, protection& previ
     lift_ledger& lifts = ledger();
     const std::lock_guard hold(lifts.lock);
     const shared_memory_reading reading;
-    const auto& all = posix::mappings_now();
-    if (!all) {
-        return false;
-    }
-    const auto covering = posix::mappings_covering(*all, first, end);
+    const auto covering = posix::mappings_covering_now(first, end);
     if (!covering) {
         return false;
     }
@@ -120,11 +125,13 @@ bool lift_protection(std::uintptr_t start, std::size_t length, protection& previ
     const auto entry =
         lifts.open
             .emplace(key, lifted_range{start, length,
-                                       protections_now(*covering, lists_every_executable_page(*all),
+                                       protections_now(*covering, lists_every_executable_page(),
                                                        first, end, page)})
             .first;
-    // One call for the whole range; where it fails part way, the pages it did change go back.
-    if (::mprotect(reinterpret_cast<void*>(first), end - first, everything) != 0) {
+    // One call for the whole range, unless it allows everything already (code that its program
+    // writes at run time, say); where the call fails part way, the pages it did change go back.
+    if (!allow_everything(entry->second.pages) &&
+        ::mprotect(reinterpret_cast<void*>(first), end - first, everything) != 0) {
         put_back(entry->second.pages);
         lifts.open.erase(entry);
         return false;

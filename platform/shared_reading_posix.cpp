@@ -1,9 +1,15 @@
 #if !defined(_WIN32)
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/mapping_query_posix.h"
 #include "platform/mappings_posix.h"
 #include "platform/memory.h"
 
@@ -11,15 +17,132 @@ namespace platform {
 
 namespace {
 
+// /proc/self/maps, through which the kernel is asked about single mappings: opened at the first
+// question and kept until the library is unloaded, as opening it costs as much as several
+// questions. A process made by fork inherits the open file, which describes its parent, so it
+// opens its own.
+class maps_file {
+public:
+    maps_file() = default;
+    maps_file(const maps_file&) = delete;
+    maps_file& operator=(const maps_file&) = delete;
+    ~maps_file() {
+        if (file >= 0) {
+            ::close(file);
+        }
+    }
+
+    // The open file; negative when it cannot be opened.
+    int get() {
+        const std::lock_guard hold(lock);
+        const pid_t now = ::getpid();
+        if (owner != now) {
+            if (file >= 0) {
+                ::close(file);
+            }
+            file = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+            owner = now;
+        }
+        return file;
+    }
+
+private:
+    std::mutex lock;
+    int file = -1;
+    pid_t owner = 0;
+};
+
 struct open_reading {
+    int maps = -1;
+    bool opened = false;
+    // Until the kernel refuses a question, each mapping is asked for when first needed and
+    // kept in `learnt`, in address order; from then on the whole list is read once and parsed.
+    bool listing = false;
+    std::vector<posix::mapping> learnt;
     bool listed = false;
     std::optional<std::string> list;
-    bool parsed = false;
-    std::optional<std::vector<posix::mapping>> mappings;
+    std::optional<std::vector<posix::mapping>> all;
 };
 
 // A plain pointer: a thread_local with a destructor would keep the library from unloading.
 thread_local open_reading* current = nullptr;
+
+int maps_of(open_reading& reading) {
+    if (!reading.opened) {
+        static maps_file shared;
+        reading.maps = shared.get();
+        reading.opened = true;
+        reading.listing = reading.maps < 0;
+    }
+    return reading.maps;
+}
+
+const std::optional<std::string>& whole_list(open_reading& reading) {
+    if (!reading.listed) {
+        reading.list = posix::read_mappings_list();
+        reading.all = reading.list ? posix::parse_mappings(*reading.list) : std::nullopt;
+        reading.listed = true;
+    }
+    return reading.list;
+}
+
+// Asks for every mapping over [start, end) not yet learnt, up to the first byte that none
+// holds; false when the kernel does not answer.
+bool learn(open_reading& reading, std::uint64_t start, std::uint64_t end) {
+    std::uint64_t reached = start;
+    while (reached < end) {
+        const auto known = std::find_if(
+            reading.learnt.begin(), reading.learnt.end(),
+            [reached](const auto& each) { return each.start <= reached && reached < each.end; });
+        if (known != reading.learnt.end()) {
+            reached = known->end;
+            continue;
+        }
+        posix::mapping found{};
+        switch (posix::query_mapping(maps_of(reading), reached, false, found)) {
+            case posix::query_answer::none:
+                return true;
+            case posix::query_answer::not_answered:
+                return false;
+            case posix::query_answer::found:
+                break;
+        }
+        reading.learnt.insert(
+            std::upper_bound(reading.learnt.begin(), reading.learnt.end(), found,
+                             [](const auto& a, const auto& b) { return a.start < b.start; }),
+            found);
+        if (found.start > reached) {
+            return true;
+        }
+        reached = found.end;
+    }
+    return true;
+}
+
+// Whether a shared mapping is named `path` or `path` (deleted), asking the kernel about the
+// shared mappings only; nothing when it does not answer.
+std::optional<bool> query_shared_mapping_named(open_reading& reading, std::string_view path) {
+    char name[4096];
+    std::uint64_t from = 0;
+    posix::mapping found{};
+    for (;;) {
+        switch (posix::query_mapping(maps_of(reading), from, true, found, name, sizeof name)) {
+            case posix::query_answer::none:
+                return false;
+            case posix::query_answer::not_answered:
+                return std::nullopt;
+            case posix::query_answer::found:
+                break;
+        }
+        if (posix::names_file(name, path)) {
+            return true;
+        }
+        if (found.end <= from) {
+            return std::nullopt;
+        }
+        from = found.end;
+    }
+}
 
 }  // namespace
 
@@ -38,21 +161,32 @@ shared_memory_reading::~shared_memory_reading() {
 
 namespace posix {
 
-const std::optional<std::string>& mappings_list_now() {
-    if (!current->listed) {
-        current->list = read_mappings_list();
-        current->listed = true;
+std::optional<std::vector<mapping>> mappings_covering_now(std::uint64_t start, std::uint64_t end) {
+    open_reading& reading = *current;
+    if (!reading.listing && maps_of(reading) >= 0) {
+        if (learn(reading, start, end)) {
+            return mappings_covering(reading.learnt, start, end);
+        }
+        reading.listing = true;
     }
-    return current->list;
+    whole_list(reading);
+    return reading.all ? mappings_covering(*reading.all, start, end) : std::nullopt;
 }
 
-const std::optional<std::vector<mapping>>& mappings_now() {
-    if (!current->parsed) {
-        const auto& list = mappings_list_now();
-        current->mappings = list ? parse_mappings(*list) : std::nullopt;
-        current->parsed = true;
+bool reading_whole_list_now() {
+    return current->listing;
+}
+
+std::optional<bool> shared_mapping_named_now(std::string_view path) {
+    open_reading& reading = *current;
+    if (!reading.listing && maps_of(reading) >= 0) {
+        if (const auto named = query_shared_mapping_named(reading, path)) {
+            return named;
+        }
+        reading.listing = true;
     }
-    return current->mappings;
+    const auto& list = whole_list(reading);
+    return list ? std::optional<bool>(lists_shared_mapping_named(*list, path)) : std::nullopt;
 }
 
 }  // namespace posix

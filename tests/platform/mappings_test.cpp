@@ -1,15 +1,17 @@
 #if !defined(_WIN32)
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/mapping_query_posix.h"
 #include "platform/mappings_posix.h"
 #include "platform/memory.h"
 
@@ -53,37 +55,155 @@ TEST(MappingsCoveringTest, EveryByteUpToTheRangesEndMustBeMapped) {
     }
 }
 
-// Whether the list shows a mapping that holds `address`.
-bool lists(const std::optional<std::string>& list, std::uintptr_t address) {
-    const auto all = list ? platform::posix::parse_mappings(*list) : std::nullopt;
-    return all && std::any_of(all->begin(), all->end(), [address](const mapping& each) {
-               return each.start <= address && address < each.end;
-           });
+// The list's lines as the kernel writes them: the name, if any, ends the line after padding.
+TEST(MappingsListTest, NamesASharedMappingOfTheFileOnly) {
+    constexpr std::string_view path = "/memfd:velmorant-active-copy";
+    struct Case {
+        const char* name;
+        std::string list;
+        bool named;
+    };
+    const Case cases[] = {
+        {"shared, deleted",
+         "7f0000000000-7f0000001000 ---s 00000000 00:01 1234   /memfd:velmorant-active-copy "
+         "(deleted)\n",
+         true},
+        {"shared, with a path",
+         "7f0000000000-7f0000001000 ---s 00000000 00:01 1234   /memfd:velmorant-active-copy", true},
+        {"private",
+         "7f0000000000-7f0000001000 ---p 00000000 00:01 1234   /memfd:velmorant-active-copy "
+         "(deleted)\n",
+         false},
+        {"a longer name",
+         "7f0000000000-7f0000001000 ---s 00000000 00:01 1234   /memfd:velmorant-active-copy-2 "
+         "(deleted)\n",
+         false},
+        {"inside another path",
+         "7f0000000000-7f0000001000 r--s 00000000 08:01 99   /home/a "
+         "/memfd:velmorant-active-copy/b\n",
+         false},
+        {"among others",
+         "00400000-00401000 r--p 00000000 08:01 7   /usr/bin/host\n"
+         "7f0000000000-7f0000001000 rw-s 00000000 00:05 3   /dev/shm/other\n"
+         "7f0000002000-7f0000003000 ---s 00000000 00:01 1234   /memfd:velmorant-active-copy "
+         "(deleted)\n"
+         "7ffd00000000-7ffd00021000 rw-p 00000000 00:00 0   [stack]\n",
+         true},
+        {"no mappings", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::posix::lists_shared_mapping_named(c.list, path), c.named);
+    }
 }
 
-// The check for another copy's mark and the hooks that follow it read the list once between
-// them: a mapping made after the first reading stays out of it until the operation ends.
-TEST(MappingsListTest, OneOperationReadsTheListOnce) {
+// A memory file mapped shared is found by its name, whichever way the process's mappings are
+// learnt, and only while it is mapped so; a private mapping of the same file is not it.
+TEST(SharedMappingNamedTest, FindsASharedMappingOfTheFileWhileItIsMapped) {
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    std::optional<std::string> during;
-    void* made = MAP_FAILED;
+    const char name[] = "velmorant-mappings-test";
+    const std::string path = std::string("/memfd:") + name;
+    const int file = ::memfd_create(name, MFD_CLOEXEC);
+    ASSERT_GE(file, 0);
+    void* const as_private = ::mmap(nullptr, page, PROT_NONE, MAP_PRIVATE, file, 0);
+    ASSERT_NE(as_private, MAP_FAILED);
     {
-        const platform::shared_memory_reading operation;
-        const auto first = platform::posix::mappings_list_now();
-        ASSERT_TRUE(first);
-        made = ::mmap(nullptr, page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        ASSERT_NE(made, MAP_FAILED);
-        during = platform::posix::mappings_list_now();
-        EXPECT_EQ(during, first);
-        EXPECT_TRUE(platform::posix::mappings_now()) << "parsed from the same reading";
+        const platform::shared_memory_reading reading;
+        EXPECT_EQ(platform::posix::shared_mapping_named_now(path), false);
     }
-    const auto address = reinterpret_cast<std::uintptr_t>(made);
-    EXPECT_FALSE(lists(during, address));
+    void* const as_shared = ::mmap(nullptr, page, PROT_NONE, MAP_SHARED, file, 0);
+    ASSERT_NE(as_shared, MAP_FAILED);
     {
-        const platform::shared_memory_reading after;
-        EXPECT_TRUE(lists(platform::posix::mappings_list_now(), address));
+        const platform::shared_memory_reading reading;
+        EXPECT_EQ(platform::posix::shared_mapping_named_now(path), true);
+        EXPECT_EQ(platform::posix::shared_mapping_named_now(path + "-2"), false);
     }
-    ::munmap(made, page);
+    ::munmap(as_shared, page);
+    {
+        const platform::shared_memory_reading reading;
+        EXPECT_EQ(platform::posix::shared_mapping_named_now(path), false);
+    }
+    ::munmap(as_private, page);
+    ::close(file);
+}
+
+// Mappings made here, each asked about: the one that holds an address comes back whole, with
+// its own protection, and an address in a hole gives the next mapping above it. (The outer
+// pages have protections no neighbouring mapping is likely to share and merge with.)
+TEST(MappingQueryTest, AnswersWithTheMappingThatHoldsTheAddressOrTheNextAbove) {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    void* const made = ::mmap(nullptr, 5 * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(made, MAP_FAILED);
+    const auto base = reinterpret_cast<std::uintptr_t>(made);
+    ASSERT_EQ(::mprotect(made, page, PROT_READ | PROT_EXEC), 0);
+    ASSERT_EQ(::munmap(reinterpret_cast<void*>(base + page), page), 0);
+    ASSERT_EQ(::mprotect(reinterpret_cast<void*>(base + 2 * page), page, PROT_READ | PROT_WRITE),
+              0);
+    ASSERT_EQ(::mprotect(reinterpret_cast<void*>(base + 4 * page), page,
+                         PROT_READ | PROT_WRITE | PROT_EXEC),
+              0);
+    const int maps = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(maps, 0);
+    struct Case {
+        const char* name;
+        std::uintptr_t asked;
+        std::uintptr_t start;  // of the answer, relative to base
+        int protection;
+    };
+    const Case cases[] = {
+        {"first byte", base, 0, PROT_READ | PROT_EXEC},
+        {"last byte", base + page - 1, 0, PROT_READ | PROT_EXEC},
+        {"in the hole", base + page + 8, 2 * page, PROT_READ | PROT_WRITE},
+        {"no access", base + 3 * page + 8, 3 * page, PROT_NONE},
+        {"everything", base + 5 * page - 1, 4 * page, PROT_READ | PROT_WRITE | PROT_EXEC},
+    };
+    mapping found{};
+    if (platform::posix::query_mapping(maps, base, false, found) ==
+        platform::posix::query_answer::not_answered) {
+        ::close(maps);
+        ::munmap(made, 5 * page);
+        GTEST_SKIP() << "mappings cannot be asked about one at a time here (before Linux 6.11, "
+                        "or under qemu-user); the memory services read the whole list instead";
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(platform::posix::query_mapping(maps, c.asked, false, found),
+                  platform::posix::query_answer::found);
+        EXPECT_EQ(found.start, base + c.start);
+        EXPECT_EQ(found.end, base + c.start + page);
+        EXPECT_EQ(found.protection, c.protection);
+    }
+    EXPECT_EQ(platform::posix::query_mapping(maps, ~std::uint64_t{0} - page, false, found),
+              platform::posix::query_answer::none);
+    ::close(maps);
+    ::munmap(made, 5 * page);
+}
+
+// The file through which the kernel is asked stays open between operations; a process made by
+// fork must not ask through its parent's, which describes the parent's mappings.
+TEST(SharedMemoryReadingTest, AForkedChildLearnsItsOwnMappings) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    void* const parents = ::mmap(nullptr, page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(parents, MAP_FAILED);
+    ASSERT_TRUE(platform::is_readable(reinterpret_cast<std::uintptr_t>(parents), page));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only the child maps this page, and only the parent still maps the other.
+        void* const own = ::mmap(nullptr, page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ::munmap(parents, page);
+        const bool sees_own =
+            own != MAP_FAILED && platform::is_readable(reinterpret_cast<std::uintptr_t>(own), page);
+        const bool sees_parents =
+            platform::is_readable(reinterpret_cast<std::uintptr_t>(parents), page);
+        ::_exit(sees_own && !sees_parents ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the child saw its parent's mappings";
+    EXPECT_TRUE(platform::is_readable(reinterpret_cast<std::uintptr_t>(parents), page));
+    ::munmap(parents, page);
 }
 
 }  // namespace

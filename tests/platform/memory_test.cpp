@@ -376,9 +376,9 @@ TEST(SharedMemoryReadingTest, AChangeBetweenOperationsIsSeenByTheNext) {
 }
 
 #if !defined(_WIN32)
-// Where the protection is learnt by reading the whole memory map, one operation reads it once:
-// a change made behind the services' back after the first access goes unseen until the
-// operation ends (the limit its users keep to).
+// Where the protection is learnt from the memory map, one operation learns each page's once: a
+// change made behind the services' back after the first access goes unseen until the operation
+// ends (the limit its users keep to).
 TEST(SharedMemoryReadingTest, OneOperationReadsTheMemoryMapOnce) {
     fenced_pages pages(1);
     ASSERT_TRUE(pages.valid());
