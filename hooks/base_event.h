@@ -115,28 +115,35 @@ private:
         }
     }
 
-    // Hooks the site of every entry that names the running build. The hooker registers this
-    // event's dispatch, then moves, registration and all, into the store of its site.
+    // Hooks the site of every entry that names the running build.
     template <std::uint32_t Site, std::uint32_t Build, std::uint32_t Reserved1,
               std::uint32_t Reserved2, std::uint32_t Reserved3, std::uint32_t... Rest>
     void PatchAll(RefList<Site, Build, Reserved1, Reserved2, Reserved3, Rest...>) {
         if (HostBuild() == Build) {
-            using SiteHooker = Hooker<patch::scoped_call, Site, void*()>;
-            SiteHooker hooker;
-            hooker.install([this](std::function<void*()>&& next) {
-                // Moving an empty function gives an empty one, so both calls do the same; with
-                // the empty case apart, the move on every pass skips making an empty one first.
-                if (!next) [[unlikely]] {
-                    return Dispatch(std::function<void*()>());
-                }
-                return Dispatch(std::move(next));
-            });
-            HookStore<SiteHooker>().push_back(hooker);
+            PatchSite<Site>();
         }
         PatchAll(RefList<Rest...>{});
     }
 
     void PatchAll(RefList<>) {}
+
+    // The hooker registers this event's dispatch, then moves, registration and all, into the
+    // store of its site. Once per site, however many builds list it, and out of line: it runs
+    // once, and each copy is a page of the library that every load maps.
+    template <std::uint32_t Site>
+    __attribute__((noinline)) void PatchSite() {
+        using SiteHooker = Hooker<patch::scoped_call, Site, void*()>;
+        SiteHooker hooker;
+        hooker.install([this](std::function<void*()>&& next) {
+            // Moving an empty function gives an empty one, so both calls do the same; with
+            // the empty case apart, the move on every pass skips making an empty one first.
+            if (!next) [[unlikely]] {
+                return Dispatch(std::function<void*()>());
+            }
+            return Dispatch(std::move(next));
+        });
+        HookStore<SiteHooker>().push_back(hooker);
+    }
 };
 
 }  // namespace plugin
