@@ -7,6 +7,7 @@
 #include <limits>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/mappings_posix.h"
@@ -38,6 +39,10 @@ struct lift_ledger {
     std::unordered_map<protection, lifted_range> open;
     protection next_key = 0;
 };
+
+// What a lift that changed nothing hands out; the ledger never holds it, so putting it back
+// does nothing.
+constexpr protection nothing_changed = std::numeric_limits<protection>::max();
 
 lift_ledger& ledger() {
     static lift_ledger instance;
@@ -85,7 +90,7 @@ std::vector<saved_pages> protections_now(const std::vector<posix::mapping>& cove
     return runs;
 }
 
-// Pages that allowed everything before the lift were left as they were, so they need nothing.
+// Pages that allowed everything before the lift were left as they were and need nothing.
 void put_back(const std::vector<saved_pages>& runs) {
     for (const saved_pages& run : runs) {
         if (run.protection != everything) {
@@ -118,20 +123,20 @@ bool lift_protection(std::uintptr_t start, std::size_t length, protection& previ
     if (!covering) {
         return false;
     }
-    while (lifts.open.contains(lifts.next_key)) {
+    auto pages = protections_now(*covering, lists_every_executable_page(), first, end, page);
+    // Pages that allow everything already (code that its program writes at run time, say) are
+    // left as they are, and nothing is kept to put back.
+    if (allow_everything(pages)) {
+        previous = nothing_changed;
+        return true;
+    }
+    while (lifts.next_key == nothing_changed || lifts.open.contains(lifts.next_key)) {
         ++lifts.next_key;
     }
     const protection key = lifts.next_key++;
-    const auto entry =
-        lifts.open
-            .emplace(key, lifted_range{start, length,
-                                       protections_now(*covering, lists_every_executable_page(),
-                                                       first, end, page)})
-            .first;
-    // One call for the whole range, unless it allows everything already (code that its program
-    // writes at run time, say); where the call fails part way, the pages it did change go back.
-    if (!allow_everything(entry->second.pages) &&
-        ::mprotect(reinterpret_cast<void*>(first), end - first, everything) != 0) {
+    const auto entry = lifts.open.emplace(key, lifted_range{start, length, std::move(pages)}).first;
+    // One call for the whole range; where it fails part way, the pages it did change go back.
+    if (::mprotect(reinterpret_cast<void*>(first), end - first, everything) != 0) {
         put_back(entry->second.pages);
         lifts.open.erase(entry);
         return false;

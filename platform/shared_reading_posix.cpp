@@ -1,9 +1,11 @@
 #if !defined(_WIN32)
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -17,13 +19,17 @@ namespace platform {
 
 namespace {
 
+// Set in a process made by fork, which inherits the open file below: it describes the parent.
+std::atomic<bool> forked{false};
+
 // /proc/self/maps, through which the kernel is asked about single mappings: opened at the first
 // question and kept until the library is unloaded, as opening it costs as much as several
-// questions. A process made by fork inherits the open file, which describes its parent, so it
-// opens its own.
+// questions. A process made by fork opens its own.
 class maps_file {
 public:
-    maps_file() = default;
+    maps_file() {
+        ::pthread_atfork(nullptr, nullptr, [] { forked = true; });
+    }
     maps_file(const maps_file&) = delete;
     maps_file& operator=(const maps_file&) = delete;
     ~maps_file() {
@@ -35,13 +41,12 @@ public:
     // The open file; negative when it cannot be opened.
     int get() {
         const std::lock_guard hold(lock);
-        const pid_t now = ::getpid();
-        if (owner != now) {
+        if (!opened || forked.exchange(false)) {
             if (file >= 0) {
                 ::close(file);
             }
             file = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
-            owner = now;
+            opened = true;
         }
         return file;
     }
@@ -49,7 +54,7 @@ public:
 private:
     std::mutex lock;
     int file = -1;
-    pid_t owner = 0;
+    bool opened = false;
 };
 
 struct open_reading {

@@ -111,6 +111,8 @@ TEST(LiftProtectionTest, EveryPageOfARangeGetsItsOwnProtectionBack) {
         {"read-execute then read-only", "r-x", "r--"},
         {"read-write then read-execute", "rw-", "r-x"},
         {"inaccessible then read-execute", "---", "r-x"},
+        {"everything then read-only", "rwx", "r--"},
+        {"everything on both", "rwx", "rwx"},
     };
     for (const auto& [label, first, second] : cases) {
         SCOPED_TRACE(label);
@@ -170,6 +172,30 @@ TEST(LiftProtectionTest, RangesLiftedAtOnceAreRestoredEachToItsOwnProtection) {
     platform::restore_protection(pages.page(2), 8, data_previous);
     EXPECT_EQ(access_at(pages.page(2)), "r--");
     EXPECT_EQ(access_at(pages.page(1)), "---");
+}
+
+// A lift of memory that allows everything already changes nothing, so there is nothing to put
+// back: putting it back leaves alone a lift of other pages that is still open.
+TEST(LiftProtectionTest, ALiftOfMemoryThatAllowsEverythingLeavesOtherLiftsOpen) {
+    fenced_pages pages(3);
+    ASSERT_TRUE(pages.valid());
+    ASSERT_TRUE(set_access(pages.page(0), page_size(), "r-x"));
+    ASSERT_TRUE(set_access(pages.page(1), page_size(), "---"));
+    ASSERT_TRUE(set_access(pages.page(2), page_size(), "rwx"));
+
+    protection code_previous{};
+    protection open_previous{};
+    ASSERT_TRUE(platform::lift_protection(pages.page(0), 8, code_previous));
+    ASSERT_TRUE(platform::lift_protection(pages.page(2), 8, open_previous));
+    *reinterpret_cast<std::uint8_t*>(pages.page(2)) = 0x5A;
+    platform::restore_protection(pages.page(2), 8, open_previous);
+    EXPECT_EQ(access_at(pages.page(2)), "rwx");
+    EXPECT_EQ(access_at(pages.page(0)), "rwx") << "the other lift was put back";
+
+    platform::restore_protection(pages.page(0), 8, code_previous);
+    EXPECT_EQ(access_at(pages.page(0)), "r-x");
+    EXPECT_EQ(access_at(pages.page(1)), "---");
+    EXPECT_TRUE(pages.fences_intact());
 }
 
 TEST(LiftProtectionTest, FailsAndChangesNothingWhereItCannotLiftEveryByte) {
