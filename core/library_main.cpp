@@ -59,8 +59,8 @@ const platform::active_copy_mark& ActiveCopyMark() {
     return mark;
 }
 
-// Taking the mark and hooking both sites are one operation on the process's memory: they read
-// the process's map of it once between them (see platform::shared_memory_reading).
+// Hooking both sites is one operation on the process's memory: the two share what they learn
+// of it (see platform::shared_memory_reading).
 std::optional<Velmorant> Start() {
     const platform::shared_memory_reading reading;
     if (!ActiveCopyMark().held()) {

@@ -1,42 +1,90 @@
 #if !defined(_WIN32)
 
-#include <sys/mman.h>
-#include <unistd.h>
+#include <link.h>
 
-#include <string>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/active_copy.h"
-#include "platform/mappings_posix.h"
-#include "platform/memory.h"
+
+// The mark is a flag in the image of the copy that holds it. Every copy's image carries a note,
+// "Velmorant", that tells where its flag lies, and the loader lists every image of the process,
+// so a copy finds the others' flags without a system call. The flag lives and goes with its
+// image, in this process alone. Loading runs under the loader's lock, so no other copy can set
+// a flag between the look and the set.
+extern "C" {
+__attribute__((visibility("hidden"), used)) std::uint32_t velmorant_active_copy = 0;
+}
+
+// The note: name size, description size, type, the name, then the flag's distance from the
+// description itself (fixed when the image is linked, so the note needs no relocation).
+asm(".pushsection .note.velmorant, \"a\", @note\n"
+    ".balign 4\n"
+    ".long 10\n"
+    ".long 4\n"
+    ".long 1\n"
+    ".asciz \"Velmorant\"\n"
+    ".balign 4\n"
+    ".long velmorant_active_copy - .\n"
+    ".popsection\n");
 
 namespace platform {
 
 namespace {
 
-// The mark is a page of an anonymous memory file mapped nowhere else: the kernel lists its
-// mapping under this name, and it is gone once unmapped or with the process.
-constexpr char mark_name[] = "velmorant-active-copy";
+constexpr char note_name[] = "Velmorant";
+constexpr std::uint32_t note_type = 1;
 
-// Whether the process maps the mark ("/memfd:NAME", and " (deleted)" after it, as the file
-// never had a path). Mappings that cannot be learnt count as mapping it: taking the mark then
-// could make a second active copy.
-bool mark_mapped() {
-    const shared_memory_reading reading;
-    return posix::shared_mapping_named_now(std::string("/memfd:") + mark_name).value_or(true);
+// The flag that a note at `note` (4-byte aligned, within `end`) points to; null for any other
+// note. Advances `note` past it.
+const std::uint32_t* flag_of_note(std::uintptr_t& note, std::uintptr_t end) {
+    std::uint32_t header[3];  // name size, description size, type
+    std::memcpy(header, reinterpret_cast<const void*>(note), sizeof header);
+    const std::uintptr_t name = note + sizeof header;
+    const std::uintptr_t description = name + ((header[0] + 3) & ~std::uint32_t{3});
+    note = description + ((header[1] + 3) & ~std::uint32_t{3});
+    if (note > end || header[0] != sizeof note_name || header[1] != 4 || header[2] != note_type ||
+        std::memcmp(reinterpret_cast<const void*>(name), note_name, sizeof note_name) != 0) {
+        return nullptr;
+    }
+    std::int32_t distance = 0;
+    std::memcpy(&distance, reinterpret_cast<const void*>(description), sizeof distance);
+    return reinterpret_cast<const std::uint32_t*>(description +
+                                                  static_cast<std::uintptr_t>(distance));
+}
+
+// Whether the flag of any image of the process is set.
+bool mark_set() {
+    bool set = false;
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* image, std::size_t, void* found) {
+            for (ElfW(Half) index = 0; index < image->dlpi_phnum; ++index) {
+                const ElfW(Phdr)& segment = image->dlpi_phdr[index];
+                if (segment.p_type != PT_NOTE) {
+                    continue;
+                }
+                std::uintptr_t note = image->dlpi_addr + segment.p_vaddr;
+                const std::uintptr_t end = note + segment.p_memsz;
+                while (note + 12 <= end) {
+                    const std::uint32_t* const flag = flag_of_note(note, end);
+                    if (flag != nullptr && *flag != 0) {
+                        *static_cast<bool*>(found) = true;
+                        return 1;
+                    }
+                }
+            }
+            return 0;
+        },
+        &set);
+    return set;
 }
 
 std::uintptr_t take_mark() {
-    if (mark_mapped()) {
+    if (mark_set()) {
         return 0;
     }
-    const int file = ::memfd_create(mark_name, MFD_CLOEXEC);
-    if (file < 0) {
-        return 0;
-    }
-    // Never touched, so the file needs no size; the mapping alone keeps it.
-    void* const page = ::mmap(nullptr, 1, PROT_NONE, MAP_SHARED, file, 0);
-    ::close(file);
-    return page == MAP_FAILED ? 0 : reinterpret_cast<std::uintptr_t>(page);
+    velmorant_active_copy = 1;
+    return reinterpret_cast<std::uintptr_t>(&velmorant_active_copy);
 }
 
 }  // namespace
@@ -45,7 +93,7 @@ active_copy_mark::active_copy_mark() : token(take_mark()) {}
 
 active_copy_mark::~active_copy_mark() {
     if (held()) {
-        ::munmap(reinterpret_cast<void*>(token), 1);
+        velmorant_active_copy = 0;
     }
 }
 

@@ -34,26 +34,20 @@ static_assert(sizeof(procmap_query) == 104);
 
 constexpr unsigned long procmap_query_request = _IOWR('f', 17, procmap_query);
 
-// Flags of both the question (the mapping must have them) and the answer.
+// Flags of the answer.
 constexpr std::uint64_t readable = 0x01;
 constexpr std::uint64_t writable = 0x02;
 constexpr std::uint64_t executable = 0x04;
-constexpr std::uint64_t shared = 0x08;
-// Question only: the mapping holding the address, or else the next one above it.
+// Of the question: the mapping holding the address, or else the next one above it.
 constexpr std::uint64_t covering_or_next = 0x10;
 
 }  // namespace
 
-query_answer query_mapping(int maps_file, std::uint64_t address, bool shared_only, mapping& found,
-                           char* name, std::size_t name_size) {
+query_answer query_mapping(int maps_file, std::uint64_t address, mapping& found) {
     procmap_query query{};
     query.size = sizeof query;
-    query.query_flags = covering_or_next | (shared_only ? shared : 0);
+    query.query_flags = covering_or_next;
     query.query_addr = address;
-    if (name != nullptr) {
-        query.vma_name_addr = reinterpret_cast<std::uintptr_t>(name);
-        query.vma_name_size = static_cast<std::uint32_t>(name_size);
-    }
     if (::ioctl(maps_file, procmap_query_request, &query) != 0) {
         return errno == ENOENT ? query_answer::none : query_answer::not_answered;
     }
@@ -61,9 +55,6 @@ query_answer query_mapping(int maps_file, std::uint64_t address, bool shared_onl
              ((query.vma_flags & readable) != 0 ? PROT_READ : 0) |
                  ((query.vma_flags & writable) != 0 ? PROT_WRITE : 0) |
                  ((query.vma_flags & executable) != 0 ? PROT_EXEC : 0)};
-    if (name != nullptr && query.vma_name_size == 0 && name_size != 0) {
-        name[0] = '\0';  // an anonymous mapping has no name
-    }
     return query_answer::found;
 }
 

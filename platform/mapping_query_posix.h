@@ -2,7 +2,6 @@
 
 #if !defined(_WIN32)
 
-#include <cstddef>
 #include <cstdint>
 
 #include "platform/mappings_posix.h"
@@ -13,18 +12,13 @@
 namespace platform::posix {
 
 enum class query_answer {
-    found,        // `found` holds the mapping (and `name` its name, where one was asked for)
+    found,        // `found` holds the mapping
     none,         // no mapping holds the address or lies above it
     not_answered  // the kernel does not answer such questions, or could not answer this one
 };
 
-// The mapping that holds `address`, or else the lowest one above it; with `shared_only`, the
-// same among shared mappings only. When `name` is not null, the mapping's name as the list
-// shows it (a file's path, with " (deleted)" after a file that has none) is stored there,
-// ended by a NUL, and `name_size` must be the room it has; a name that does not fit is not
-// answered.
-query_answer query_mapping(int maps_file, std::uint64_t address, bool shared_only, mapping& found,
-                           char* name = nullptr, std::size_t name_size = 0);
+// The mapping that holds `address`, or else the lowest one above it.
+query_answer query_mapping(int maps_file, std::uint64_t address, mapping& found);
 
 }  // namespace platform::posix
 

@@ -88,36 +88,6 @@ inline std::optional<std::vector<mapping>> read_mappings() {
     return list ? parse_mappings(*list) : std::nullopt;
 }
 
-// Whether `name`, a mapping's name as the list shows it, names the file at `path`: the path
-// alone, or with " (deleted)" after it for a file that has no path (a memory file, say).
-inline bool names_file(std::string_view name, std::string_view path) {
-    return name.starts_with(path) &&
-           (name.size() == path.size() || name.substr(path.size()) == " (deleted)");
-}
-
-// Whether `list` shows a shared mapping ("s" last of its permissions) of the file at `path`
-// (see names_file): the name ends the line, after a space.
-inline bool lists_shared_mapping_named(std::string_view list, std::string_view path) {
-    const std::string spaced = " " + std::string(path);
-    std::string_view rest = list;
-    while (!rest.empty()) {
-        const std::size_t line_end = rest.find('\n');
-        const std::string_view line = rest.substr(0, line_end);
-        rest.remove_prefix(line_end == std::string_view::npos ? rest.size() : line_end + 1);
-        const std::size_t permissions = line.find(' ') + 1;
-        if (permissions == 0 || line.size() <= permissions + 3 || line[permissions + 3] != 's') {
-            continue;
-        }
-        for (std::size_t name = line.find(spaced); name != std::string_view::npos;
-             name = line.find(spaced, name + 1)) {
-            if (names_file(line.substr(name + 1), path)) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 // The mappings of `all` that between them hold every byte of [start, end), whole and in
 // order; nothing when a byte of it is unmapped.
 inline std::optional<std::vector<mapping>> mappings_covering(const std::vector<mapping>& all,
@@ -153,11 +123,6 @@ std::optional<std::vector<mapping>> mappings_covering_now(std::uint64_t start, s
 // where the kernel answers no question about a single mapping (before Linux 6.11, or under
 // qemu-user, which writes a list of its own).
 bool reading_whole_list_now();
-
-// Whether the process has a shared mapping of the file at `path` (see names_file), as the
-// shared_memory_reading open on this thread learns it (it must be open); nothing when the
-// mappings cannot be learnt.
-std::optional<bool> shared_mapping_named_now(std::string_view path);
 
 }  // namespace platform::posix
 

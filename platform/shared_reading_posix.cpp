@@ -65,7 +65,6 @@ struct open_reading {
     bool listing = false;
     std::vector<posix::mapping> learnt;
     bool listed = false;
-    std::optional<std::string> list;
     std::optional<std::vector<posix::mapping>> all;
 };
 
@@ -82,13 +81,12 @@ int maps_of(open_reading& reading) {
     return reading.maps;
 }
 
-const std::optional<std::string>& whole_list(open_reading& reading) {
+const std::optional<std::vector<posix::mapping>>& whole_list(open_reading& reading) {
     if (!reading.listed) {
-        reading.list = posix::read_mappings_list();
-        reading.all = reading.list ? posix::parse_mappings(*reading.list) : std::nullopt;
+        reading.all = posix::read_mappings();
         reading.listed = true;
     }
-    return reading.list;
+    return reading.all;
 }
 
 // Asks for every mapping over [start, end) not yet learnt, up to the first byte that none
@@ -104,7 +102,7 @@ bool learn(open_reading& reading, std::uint64_t start, std::uint64_t end) {
             continue;
         }
         posix::mapping found{};
-        switch (posix::query_mapping(maps_of(reading), reached, false, found)) {
+        switch (posix::query_mapping(maps_of(reading), reached, found)) {
             case posix::query_answer::none:
                 return true;
             case posix::query_answer::not_answered:
@@ -122,31 +120,6 @@ bool learn(open_reading& reading, std::uint64_t start, std::uint64_t end) {
         reached = found.end;
     }
     return true;
-}
-
-// Whether a shared mapping is named `path` or `path` (deleted), asking the kernel about the
-// shared mappings only; nothing when it does not answer.
-std::optional<bool> query_shared_mapping_named(open_reading& reading, std::string_view path) {
-    char name[4096];
-    std::uint64_t from = 0;
-    posix::mapping found{};
-    for (;;) {
-        switch (posix::query_mapping(maps_of(reading), from, true, found, name, sizeof name)) {
-            case posix::query_answer::none:
-                return false;
-            case posix::query_answer::not_answered:
-                return std::nullopt;
-            case posix::query_answer::found:
-                break;
-        }
-        if (posix::names_file(name, path)) {
-            return true;
-        }
-        if (found.end <= from) {
-            return std::nullopt;
-        }
-        from = found.end;
-    }
 }
 
 }  // namespace
@@ -174,24 +147,12 @@ std::optional<std::vector<mapping>> mappings_covering_now(std::uint64_t start, s
         }
         reading.listing = true;
     }
-    whole_list(reading);
-    return reading.all ? mappings_covering(*reading.all, start, end) : std::nullopt;
+    const auto& all = whole_list(reading);
+    return all ? mappings_covering(*all, start, end) : std::nullopt;
 }
 
 bool reading_whole_list_now() {
     return current->listing;
-}
-
-std::optional<bool> shared_mapping_named_now(std::string_view path) {
-    open_reading& reading = *current;
-    if (!reading.listing && maps_of(reading) >= 0) {
-        if (const auto named = query_shared_mapping_named(reading, path)) {
-            return named;
-        }
-        reading.listing = true;
-    }
-    const auto& list = whole_list(reading);
-    return list ? std::optional<bool>(lists_shared_mapping_named(*list, path)) : std::nullopt;
 }
 
 }  // namespace posix

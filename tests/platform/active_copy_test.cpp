@@ -8,9 +8,6 @@
 #include <windows.h>
 #else
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <string>
 #endif
 
 namespace {
@@ -18,7 +15,7 @@ namespace {
 using platform::active_copy_mark;
 
 // Whether the mark can be seen from outside the process: in the system's global atom table on
-// Windows; elsewhere, by a program this process starts.
+// Windows; elsewhere, in the list of mappings of a program this process starts.
 bool seen_outside() {
 #if defined(_WIN32)
     return ::GlobalFindAtomA("velmorant-active-copy") != 0;
@@ -27,15 +24,13 @@ bool seen_outside() {
 #endif
 }
 
-// Whether the process holds anything for the mark: an atom, or a mapping in its list.
+// Whether the process holds the mark: an atom on Windows; elsewhere, a flag that another
+// copy's mark, taken and given up at once, finds set.
 bool left_in_process() {
 #if defined(_WIN32)
     return ::FindAtomA("velmorant-active-copy") != 0;
 #else
-    std::ifstream maps("/proc/self/maps");
-    std::stringstream list;
-    list << maps.rdbuf();
-    return list.str().find("velmorant-active-copy") != std::string::npos;
+    return !active_copy_mark().held();
 #endif
 }
 

@@ -55,78 +55,6 @@ TEST(MappingsCoveringTest, EveryByteUpToTheRangesEndMustBeMapped) {
     }
 }
 
-// The list's lines as the kernel writes them: the name, if any, ends the line after padding.
-TEST(MappingsListTest, NamesASharedMappingOfTheFileOnly) {
-    constexpr std::string_view path = "/memfd:velmorant-active-copy";
-    struct Case {
-        const char* name;
-        std::string list;
-        bool named;
-    };
-    const Case cases[] = {
-        {"shared, deleted",
-         "7f0000000000-7f0000001000 ---s 00000000 00:01 1234   /memfd:velmorant-active-copy "
-         "(deleted)\n",
-         true},
-        {"shared, with a path",
-         "7f0000000000-7f0000001000 ---s 00000000 00:01 1234   /memfd:velmorant-active-copy", true},
-        {"private",
-         "7f0000000000-7f0000001000 ---p 00000000 00:01 1234   /memfd:velmorant-active-copy "
-         "(deleted)\n",
-         false},
-        {"a longer name",
-         "7f0000000000-7f0000001000 ---s 00000000 00:01 1234   /memfd:velmorant-active-copy-2 "
-         "(deleted)\n",
-         false},
-        {"inside another path",
-         "7f0000000000-7f0000001000 r--s 00000000 08:01 99   /home/a "
-         "/memfd:velmorant-active-copy/b\n",
-         false},
-        {"among others",
-         "00400000-00401000 r--p 00000000 08:01 7   /usr/bin/host\n"
-         "7f0000000000-7f0000001000 rw-s 00000000 00:05 3   /dev/shm/other\n"
-         "7f0000002000-7f0000003000 ---s 00000000 00:01 1234   /memfd:velmorant-active-copy "
-         "(deleted)\n"
-         "7ffd00000000-7ffd00021000 rw-p 00000000 00:00 0   [stack]\n",
-         true},
-        {"no mappings", "", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(platform::posix::lists_shared_mapping_named(c.list, path), c.named);
-    }
-}
-
-// A memory file mapped shared is found by its name, whichever way the process's mappings are
-// learnt, and only while it is mapped so; a private mapping of the same file is not it.
-TEST(SharedMappingNamedTest, FindsASharedMappingOfTheFileWhileItIsMapped) {
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const char name[] = "velmorant-mappings-test";
-    const std::string path = std::string("/memfd:") + name;
-    const int file = ::memfd_create(name, MFD_CLOEXEC);
-    ASSERT_GE(file, 0);
-    void* const as_private = ::mmap(nullptr, page, PROT_NONE, MAP_PRIVATE, file, 0);
-    ASSERT_NE(as_private, MAP_FAILED);
-    {
-        const platform::shared_memory_reading reading;
-        EXPECT_EQ(platform::posix::shared_mapping_named_now(path), false);
-    }
-    void* const as_shared = ::mmap(nullptr, page, PROT_NONE, MAP_SHARED, file, 0);
-    ASSERT_NE(as_shared, MAP_FAILED);
-    {
-        const platform::shared_memory_reading reading;
-        EXPECT_EQ(platform::posix::shared_mapping_named_now(path), true);
-        EXPECT_EQ(platform::posix::shared_mapping_named_now(path + "-2"), false);
-    }
-    ::munmap(as_shared, page);
-    {
-        const platform::shared_memory_reading reading;
-        EXPECT_EQ(platform::posix::shared_mapping_named_now(path), false);
-    }
-    ::munmap(as_private, page);
-    ::close(file);
-}
-
 // Mappings made here, each asked about: the one that holds an address comes back whole, with
 // its own protection, and an address in a hole gives the next mapping above it. (The outer
 // pages have protections no neighbouring mapping is likely to share and merge with.)
@@ -158,7 +86,7 @@ TEST(MappingQueryTest, AnswersWithTheMappingThatHoldsTheAddressOrTheNextAbove) {
         {"everything", base + 5 * page - 1, 4 * page, PROT_READ | PROT_WRITE | PROT_EXEC},
     };
     mapping found{};
-    if (platform::posix::query_mapping(maps, base, false, found) ==
+    if (platform::posix::query_mapping(maps, base, found) ==
         platform::posix::query_answer::not_answered) {
         ::close(maps);
         ::munmap(made, 5 * page);
@@ -167,13 +95,13 @@ TEST(MappingQueryTest, AnswersWithTheMappingThatHoldsTheAddressOrTheNextAbove) {
     }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(platform::posix::query_mapping(maps, c.asked, false, found),
+        ASSERT_EQ(platform::posix::query_mapping(maps, c.asked, found),
                   platform::posix::query_answer::found);
         EXPECT_EQ(found.start, base + c.start);
         EXPECT_EQ(found.end, base + c.start + page);
         EXPECT_EQ(found.protection, c.protection);
     }
-    EXPECT_EQ(platform::posix::query_mapping(maps, ~std::uint64_t{0} - page, false, found),
+    EXPECT_EQ(platform::posix::query_mapping(maps, ~std::uint64_t{0} - page, found),
               platform::posix::query_answer::none);
     ::close(maps);
     ::munmap(made, 5 * page);
