@@ -8,7 +8,6 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "platform/mapping_query_posix.h"
@@ -81,7 +80,7 @@ int maps_of(open_reading& reading) {
     return reading.maps;
 }
 
-const std::optional<std::vector<posix::mapping>>& whole_list(open_reading& reading) {
+const std::optional<std::vector<posix::mapping>>& listed_mappings(open_reading& reading) {
     if (!reading.listed) {
         reading.all = posix::read_mappings();
         reading.listed = true;
@@ -147,7 +146,7 @@ std::optional<std::vector<mapping>> mappings_covering_now(std::uint64_t start, s
         }
         reading.listing = true;
     }
-    const auto& all = whole_list(reading);
+    const auto& all = listed_mappings(reading);
     return all ? mappings_covering(*all, start, end) : std::nullopt;
 }
 
