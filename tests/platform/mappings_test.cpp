@@ -14,6 +14,7 @@
 #include "platform/mapping_query_posix.h"
 #include "platform/mappings_posix.h"
 #include "platform/memory.h"
+#include "support/os_pages.h"
 
 namespace {
 
@@ -59,19 +60,23 @@ TEST(MappingsCoveringTest, EveryByteUpToTheRangesEndMustBeMapped) {
 // its own protection, and an address in a hole gives the next mapping above it. (The outer
 // pages have protections no neighbouring mapping is likely to share and merge with.)
 TEST(MappingQueryTest, AnswersWithTheMappingThatHoldsTheAddressOrTheNextAbove) {
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const int maps = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(maps, 0);
+    mapping found{};
+    if (platform::posix::query_mapping(maps, 0, found) ==
+        platform::posix::query_answer::not_answered) {
+        ::close(maps);
+        GTEST_SKIP() << "mappings cannot be asked about one at a time here (before Linux 6.11, "
+                        "or under qemu-user); the memory services read the whole list instead";
+    }
+    const std::uintptr_t page = page_size();
     void* const made = ::mmap(nullptr, 5 * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(made, MAP_FAILED);
     const auto base = reinterpret_cast<std::uintptr_t>(made);
-    ASSERT_EQ(::mprotect(made, page, PROT_READ | PROT_EXEC), 0);
+    ASSERT_TRUE(set_access(base, page, "r-x"));
     ASSERT_EQ(::munmap(reinterpret_cast<void*>(base + page), page), 0);
-    ASSERT_EQ(::mprotect(reinterpret_cast<void*>(base + 2 * page), page, PROT_READ | PROT_WRITE),
-              0);
-    ASSERT_EQ(::mprotect(reinterpret_cast<void*>(base + 4 * page), page,
-                         PROT_READ | PROT_WRITE | PROT_EXEC),
-              0);
-    const int maps = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(maps, 0);
+    ASSERT_TRUE(set_access(base + 2 * page, page, "rw-"));
+    ASSERT_TRUE(set_access(base + 4 * page, page, "rwx"));
     struct Case {
         const char* name;
         std::uintptr_t asked;
@@ -85,14 +90,6 @@ TEST(MappingQueryTest, AnswersWithTheMappingThatHoldsTheAddressOrTheNextAbove) {
         {"no access", base + 3 * page + 8, 3 * page, PROT_NONE},
         {"everything", base + 5 * page - 1, 4 * page, PROT_READ | PROT_WRITE | PROT_EXEC},
     };
-    mapping found{};
-    if (platform::posix::query_mapping(maps, base, found) ==
-        platform::posix::query_answer::not_answered) {
-        ::close(maps);
-        ::munmap(made, 5 * page);
-        GTEST_SKIP() << "mappings cannot be asked about one at a time here (before Linux 6.11, "
-                        "or under qemu-user); the memory services read the whole list instead";
-    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(platform::posix::query_mapping(maps, c.asked, found),
@@ -110,7 +107,7 @@ TEST(MappingQueryTest, AnswersWithTheMappingThatHoldsTheAddressOrTheNextAbove) {
 // The file through which the kernel is asked stays open between operations; a process made by
 // fork must not ask through its parent's, which describes the parent's mappings.
 TEST(SharedMemoryReadingTest, AForkedChildLearnsItsOwnMappings) {
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t page = page_size();
     void* const parents = ::mmap(nullptr, page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(parents, MAP_FAILED);
     ASSERT_TRUE(platform::is_readable(reinterpret_cast<std::uintptr_t>(parents), page));
