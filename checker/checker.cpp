@@ -1,181 +1,311 @@
 #include "checker/checker.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <cstdio>
-#include <filesystem>
+#include <cmath>
+#include <string>
 #include <system_error>
 
-#include "checker/game_identification.h"
+#include "checker/game_folder.h"
+#include "checker/plain_lines.h"
 #include "checker/settings_check.h"
+#include "checker/verdict.h"
+#include "core/round_to_float.h"
 #include "core/settings_file.h"
 #include "host/build_signatures.h"
 #include "velmorant_version.h"
 
-namespace {
-
 namespace fs = std::filesystem;
 
-constexpr const char* Usage =
-    "Usage: velmorant-check [GAME.exe [velmorant.ini]]\n"
-    "Run it in the game's folder, or name the game's executable (and the settings file).\n";
+namespace {
 
-std::string DisplayPath(const std::string& path) {
-    std::error_code error;
-    const fs::path absolute = fs::absolute(path, error);
-    if (error) {
-        return path;
-    }
-    const std::u8string text = absolute.lexically_normal().u8string();
+constexpr const char* Usage =
+    "Usage: velmorant-check [GAME.exe or GAME-FOLDER [SETTINGS.ini]]\n"
+    "Run it in the game's folder, or drop the game's program on it.\n";
+
+std::string Text(const fs::path& path) {
+    const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
 }
 
-std::string Hex(std::uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%08llX", static_cast<unsigned long long>(value));
-    return text;
+std::string Quoted(const fs::path& path) {
+    return "\"" + Text(path) + "\"";
 }
 
-bool IsExecutableName(const fs::path& name) {
-    std::string extension = name.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-    std::string stem = name.stem().string();
-    std::transform(stem.begin(), stem.end(), stem.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-    return extension == ".exe" && stem != "velmorant-check";
-}
-
-// The programs in the current folder, by name, leaving out this one.
-std::vector<std::string> ExecutablesHere() {
-    std::vector<std::string> found;
+std::string FullPath(const fs::path& path) {
     std::error_code error;
-    for (fs::directory_iterator entry(".", error), end; !error && entry != end;
-         entry.increment(error)) {
-        try {
-            if (IsExecutableName(entry->path().filename())) {
-                found.push_back(entry->path().filename().string());
-            }
-        } catch (const std::system_error&) {
-            // A name the narrow character set cannot spell cannot be opened by it either.
-        }
+    const fs::path absolute = fs::absolute(path, error);
+    if (error) {
+        return Text(path);
     }
-    std::sort(found.begin(), found.end());
-    return found;
+    // "folder/." is the folder itself, named without a separator at its end.
+    const fs::path normal = absolute.lexically_normal();
+    return Text(normal.has_filename() ? normal : normal.parent_path());
 }
 
-// One line about one executable; true when the plug-in works in it.
-bool ReportGame(const std::string& path, std::ostream& out) {
-    const GameIdentification game = IdentifyGameFile(path);
-    out << "Game: " << DisplayPath(path) << ": ";
-    bool works = false;
-    switch (game.kind) {
-        case GameIdentification::Kind::Identified:
-            if (game.build == UnknownHostBuild) {
-                out << "not a build of the game that Velmorant knows; it stays inert there.\n";
-            } else if (IsBoundBuild(game.build)) {
-                out << "build " << game.build << ", which Velmorant works with.\n";
-                works = true;
+class Report {
+public:
+    explicit Report(std::ostream& out) : out(out) {}
+
+    void line(const std::string& text, std::size_t indent = 2) { out << Wrapped(text, indent); }
+    void advice(const Advice& advice) {
+        line("Problem: " + advice.problem);
+        line("  What to do: " + advice.action, 4);
+    }
+
+private:
+    std::ostream& out;
+};
+
+void ReportGame(Report& report, const GameChoice& game, bool searched) {
+    using Kind = GameIdentification::Kind;
+    const std::string name = Text(game.file.filename());
+    const GameIdentification& found = game.identification;
+    switch (found.kind) {
+        case Kind::Identified:
+            if (IsBoundBuild(found.build)) {
+                report.line("Game: " + name + ", build " + std::to_string(found.build) +
+                            ", which Velmorant works with.");
+            } else if (found.build != UnknownHostBuild) {
+                report.line("Game: " + name + ", build " + std::to_string(found.build) + ".");
+                report.advice(
+                    {"Velmorant works only in builds 1001 and 1002 of the game, and "
+                     "does nothing in this one.",
+                     "None with this build: Velmorant cannot work in it."});
+            } else if (searched && game.programs > 1) {
+                report.line("Game: none of the " + std::to_string(game.programs) +
+                            " programs here is a build of the game that Velmorant knows.");
+                report.advice({"Velmorant does nothing in a game it does not know.",
+                               "If the game's program is elsewhere, drop it on velmorant-check."});
             } else {
-                out << "build " << game.build
-                    << ", which Velmorant does not work with; it stays inert there.\n";
+                report.line("Game: " + name + ".");
+                report.advice({name + " is not a build of the game that Velmorant knows, so "
+                                      "Velmorant does nothing in it.",
+                               "If this is not the game's program, drop the game's program on "
+                               "velmorant-check."});
             }
             break;
-        case GameIdentification::Kind::Packed:
-            out << "packed (its code is unpacked only when it runs), so its build cannot be "
-                   "told from the file; Velmorant works only in builds 1001 and 1002.\n";
+        case Kind::Packed:
+            report.line("Game: " + name + ".");
+            report.advice({name + " is packed: its code is unpacked only when it runs, so its "
+                                  "build cannot be told from the file. Velmorant works only in "
+                                  "builds 1001 and 1002.",
+                           "Try it in the game: if the camera does not shake, this build is "
+                           "not one Velmorant works in."});
             break;
-        case GameIdentification::Kind::NotLoadable:
-        case GameIdentification::Kind::Unreadable:
-            out << game.problem << ".\n";
-            return false;
+        case Kind::NotX86:
+            report.line("Game: " + name + ".");
+            report.advice({name + " is a 64-bit program, or one for another processor. "
+                                  "Velmorant is for the 32-bit game and cannot be loaded into "
+                                  "it.",
+                           "Use Velmorant with builds 1001 and 1002 of the game only."});
+            break;
+        case Kind::Library:
+        case Kind::NotAProgram:
+            report.line("Game: " + name + ".");
+            report.advice({name + " is not a program.",
+                           "Drop the game's program (its .exe file) on velmorant-check."});
+            break;
+        case Kind::Damaged:
+            report.line("Game: " + name + ".");
+            report.advice({name + " is damaged or incomplete.",
+                           "Repair or reinstall the game, then check again."});
+            break;
+        case Kind::Unreadable:
+            report.line("Game: " + name + ".");
+            report.advice(
+                {name + " cannot be read.", "Check that it is yours to read, then check again."});
+            break;
     }
-    if (game.imageBase != 0x00400000) {
-        out << "  Its image base is " << Hex(game.imageBase)
-            << ", not 0x00400000: the build was looked for at the same distances from it as "
-               "the plug-in reads.\n";
+    if (searched && game.programs > 1 && !game.file.empty() &&
+        !(found.kind == Kind::Identified && found.build == UnknownHostBuild)) {
+        report.line("(" + name + " is one of " + std::to_string(game.programs) +
+                    " programs here. To check another, drop it on velmorant-check.)");
     }
-    return works;
 }
 
-// The settings lines; true when they gave no warning.
-bool ReportSettings(const std::string& path, bool named, std::ostream& out) {
-    out << "Settings: " << DisplayPath(path)
-        << (named ? " (as named here; the plug-in itself reads velmorant.ini in the game's "
-                    "working folder)\n"
-                  : " (the plug-in reads velmorant.ini in the game's working folder, the "
-                    "folder the game runs in: usually the executable's)\n");
-    const SettingsCheck settings = CheckSettingsFile(path);
-    if (!settings.read) {
-        out << "Warning: the settings file was not found or cannot be read: both settings are "
-               "0, so the camera never shakes.\n";
-        return false;
-    }
-    out << "Settings: found and read; the plug-in will use:\n";
-    bool clean = true;
-    for (const SettingCheck* setting : {&settings.shakeIntensity, &settings.requiredSpeed}) {
-        out << "  " << setting->key << " = " << SettingText(setting->value) << "\n";
-    }
-    for (const SettingCheck* setting : {&settings.shakeIntensity, &settings.requiredSpeed}) {
-        for (const std::string& warning : setting->warnings) {
-            out << "Warning: " << warning << "\n";
-            clean = false;
+void ReportPlugin(Report& report, const PluginInstallation& plugin) {
+    using State = PluginInstallation::State;
+    const std::string own = VelmorantVersion;
+    switch (plugin.state) {
+        case State::Missing:
+            report.line(std::string("Plug-in: ") + PluginFileName + " is not here.");
+            report.advice({std::string(PluginFileName) + " is not in the game's folder, so the "
+                                                         "game cannot load Velmorant.",
+                           std::string("Copy ") + PluginFileName +
+                               " from the zip next to the game's program."});
+            break;
+        case State::NotVelmorant:
+            report.line("Plug-in: " + Text(plugin.file.filename()) + ".");
+            report.advice({Text(plugin.file.filename()) +
+                               " here is not Velmorant's, or is damaged: it carries no "
+                               "Velmorant version.",
+                           std::string("Copy ") + PluginFileName + " from the zip over it."});
+            break;
+        case State::NotX86:
+            report.line("Plug-in: " + Text(plugin.file.filename()) + ", version " +
+                        plugin.version.text() + ".");
+            report.advice({"It is not a 32-bit Windows library, so the game cannot load it.",
+                           std::string("Copy ") + PluginFileName + " from the zip over it."});
+            break;
+        case State::Installed: {
+            const FileVersion own{VelmorantVersionMajor, VelmorantVersionMinor,
+                                  VelmorantVersionPatch, "Velmorant"};
+            report.line("Plug-in: " + Text(plugin.file.filename()) + ", version " +
+                        plugin.version.text() +
+                        (plugin.version == own ? ", the same as this check." : "."));
+            if (plugin.version < own) {
+                report.advice(
+                    {"It is older than this check, which tells what version " + own.text() +
+                         " does.",
+                     std::string("Copy ") + PluginFileName + " from this check's zip over it."});
+            } else if (plugin.version > own) {
+                report.advice({"It is newer than this check, which tells what version " +
+                                   own.text() + " does.",
+                               std::string("Use the velmorant-check that came with ") +
+                                   PluginFileName + "."});
+            }
+            break;
         }
     }
-    return clean;
+    for (const PluginCopy& copy : plugin.otherCopies) {
+        const std::string name = Text(copy.file.filename());
+        if (plugin.state == State::Missing) {
+            report.advice({name + " is a copy of Velmorant (version " + copy.version.text() +
+                               ") under another name.",
+                           "Rename it " + std::string(PluginFileName) +
+                               ", unless your plug-in loader loads it as it is."});
+        } else {
+            report.advice({name + " is also a copy of Velmorant (version " + copy.version.text() +
+                               "), and only one copy ever runs.",
+                           "Delete " + name + "."});
+        }
+    }
 }
 
-}  // namespace
+// What the values mean at one speed above the threshold.
+std::string WorkedExample(float intensity, float required) {
+    const float speed = required > 0.0f ? 2.0f * required : 1.0f;
+    const float strength = RoundToFloat(static_cast<double>(speed) * intensity);
+    const std::string at =
+        "at speed " + SettingText(speed) + " the strength is " + SettingText(strength) + ".";
+    if (required < 0.0f) {
+        return "The camera shakes even standing still (at strength 0); " + at;
+    }
+    if (required == 0.0f) {
+        return "No shake standing still; " + at;
+    }
+    return "No shake at or below speed " + SettingText(required) + "; " + at;
+}
 
-int RunChecker(const std::vector<std::string>& arguments, std::ostream& out) {
-    for (const std::string& argument : arguments) {
-        if (argument == "-h" || argument == "--help" || argument == "/?") {
+void ReportSettings(Report& report, const fs::path& path, bool named, const SettingsCheck& check,
+                    const std::string& name) {
+    if (named) {
+        report.line("Settings: " + FullPath(path) +
+                    " (named here; the plug-in itself reads velmorant.ini in the folder the "
+                    "game runs in).");
+    } else {
+        report.line("Settings: " + name +
+                    ", which the plug-in reads in the folder the game runs in (the game's "
+                    "folder, unless a shortcut starts it elsewhere).");
+    }
+    if (check.file == SettingsCheck::File::Read) {
+        for (const SettingCheck* setting : {&check.shakeIntensity, &check.requiredSpeed}) {
+            report.line("  " + setting->key + " = " + SettingText(setting->value) +
+                        (setting->set ? "" : " (not set)"));
+        }
+        const float intensity = check.shakeIntensity.value;
+        const float required = check.requiredSpeed.value;
+        if (std::isfinite(intensity) && intensity != 0.0f && std::isfinite(required)) {
+            report.line("  " + WorkedExample(intensity, required), 4);
+        }
+    }
+    for (const Advice& advice : SettingsAdvice(check, name)) {
+        report.advice(advice);
+    }
+}
+
+struct Target {
+    fs::path folder;
+    fs::path game;  // empty: look for it in the folder
+};
+
+int Check(const CheckerStart& start, std::ostream& out) {
+    Report report(out);
+    for (const fs::path& argument : start.arguments) {
+        const std::string text = Text(argument);
+        if (text == "-h" || text == "--help" || text == "/?") {
             out << "velmorant-check " << VelmorantVersion << "\n" << Usage;
             return 0;
         }
-        if (!argument.empty() && argument[0] == '-') {
-            out << "velmorant-check: unknown option " << argument << "\n" << Usage;
+        if (text.starts_with("-")) {
+            out << "velmorant-check: unknown option " << text << "\n" << Usage;
             return 2;
         }
     }
-    if (arguments.size() > 2) {
+    if (start.arguments.size() > 2) {
         out << "velmorant-check: too many arguments\n" << Usage;
         return 2;
     }
 
-    std::vector<std::string> games;
-    std::string settings = SettingsFileName;
-    if (arguments.empty()) {
-        games = ExecutablesHere();
-        if (games.empty()) {
-            out << "velmorant-check: no game executable (.exe) in this folder\n" << Usage;
+    Target target{".", {}};
+    if (!start.arguments.empty()) {
+        const fs::path& given = start.arguments[0];
+        std::error_code error;
+        const fs::file_status status = fs::status(given, error);
+        if (status.type() == fs::file_type::not_found) {
+            report.line("Problem: " + Quoted(given) + " does not exist.");
+            report.line(
+                "  What to do: Check the name, or drop the game's program on "
+                "velmorant-check.",
+                4);
             return 2;
         }
-    } else {
-        games.push_back(arguments[0]);
-        const auto slash = arguments[0].find_last_of("/\\");
-        if (slash != std::string::npos) {
-            settings = arguments[0].substr(0, slash + 1) + SettingsFileName;
-        }
-        if (arguments.size() == 2) {
-            settings = arguments[1];
+        if (status.type() == fs::file_type::directory) {
+            target.folder = given;
+        } else {
+            target.game = given;
+            target.folder = given.has_parent_path() ? given.parent_path() : fs::path(".");
         }
     }
 
+    GameChoice game;
+    if (target.game.empty()) {
+        game = ChooseGame(target.folder);
+        if (game.file.empty()) {
+            report.line("Problem: there is no program (.exe) in " + FullPath(target.folder) + ".");
+            report.line(
+                "  What to do: Run velmorant-check in the game's folder, or drop the "
+                "game's program on it.",
+                4);
+            return 2;
+        }
+    } else {
+        game = {target.game, IdentifyGameFile(target.game), 1};
+    }
+    const bool named = start.arguments.size() == 2;
+    const fs::path settingsPath = named ? start.arguments[1] : target.folder / SettingsFileName;
+    const std::string settingsName = Text(settingsPath.filename());
+
     out << "Velmorant " << VelmorantVersion << " check\n";
-    bool works = false;
-    for (const std::string& game : games) {
-        works = ReportGame(game, out) || works;
+    report.line("Game folder: " + FullPath(target.folder));
+    ReportGame(report, game, target.game.empty());
+    const PluginInstallation plugin = FindPlugin(target.folder);
+    ReportPlugin(report, plugin);
+    const SettingsCheck settings = CheckSettingsFile(settingsPath);
+    ReportSettings(report, settingsPath, named, settings, settingsName);
+
+    const Verdict verdict = DecideVerdict(game.identification, plugin, settings, settingsName);
+    report.line(verdict.line);
+    return ExitStatus(verdict.outcome);
+}
+
+}  // namespace
+
+int RunChecker(const CheckerStart& start, std::ostream& out, std::istream& in) {
+    const int status = Check(start, out);
+    if (start.ownConsole) {
+        out << "Press Enter to close." << std::flush;
+        std::string line;
+        std::getline(in, line);
     }
-    const bool clean = ReportSettings(settings, arguments.size() == 2, out);
-    if (!works) {
-        out << "Result: Velmorant will stay inert: it changes nothing in this game.\n";
-        return 1;
-    }
-    if (!clean) {
-        out << "Result: Velmorant will work in this game, but see the warnings above.\n";
-        return 1;
-    }
-    out << "Result: Velmorant will work in this game as the settings file says.\n";
-    return 0;
+    return status;
 }

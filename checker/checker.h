@@ -1,12 +1,23 @@
 #pragma once
 
+#include <filesystem>
+#include <istream>
 #include <ostream>
-#include <string>
 #include <vector>
 
-// velmorant-check: tells a player whether the plug-in will work in a game folder, and why not.
-// `arguments` are the command line's, without the program name: none (the current folder is
-// the game's), the game's executable, or the executable and the settings file. Prints a few
-// plain lines to `out`; returns the exit status: 0 when the plug-in will work as the settings
-// file says, 1 when it will stay inert or a warning was printed, 2 on a usage error.
-int RunChecker(const std::vector<std::string>& arguments, std::ostream& out);
+// velmorant-check: tells a player whether the plug-in will shake the camera in a game folder,
+// and if not, the reason and what to do.
+struct CheckerStart {
+    // The command line's, without the program name: none (the current folder is the game's),
+    // the game's program or folder, or that and the settings file.
+    std::vector<std::filesystem::path> arguments;
+    // The console window is this program's alone and closes when it ends: the report then
+    // ends by waiting for Enter on `in`.
+    bool ownConsole = false;
+};
+
+// Prints the report to `out` (UTF-8, at most 80 columns a line), its last line the verdict;
+// returns the exit status: 0 when the camera will shake, 1 when it will not or cannot be told,
+// 2 when there is nothing to check (a usage error, a path that does not exist, a folder
+// without a program).
+int RunChecker(const CheckerStart& start, std::ostream& out, std::istream& in);

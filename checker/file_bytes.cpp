@@ -4,7 +4,7 @@
 #include <limits>
 #include <system_error>
 
-FileBytes::FileBytes(const std::string& path) {
+FileBytes::FileBytes(const std::filesystem::path& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
         return;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <span>
-#include <string>
 
 #include "checker/byte_source.h"
 
@@ -11,7 +11,7 @@
 // regular file.
 class FileBytes : public ByteSource {
 public:
-    explicit FileBytes(const std::string& path);
+    explicit FileBytes(const std::filesystem::path& path);
     bool open() const { return opened; }
     std::uint64_t size() const override { return length; }
     bool read(std::uint64_t offset, std::span<std::uint8_t> bytes) const override;

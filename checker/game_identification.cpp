@@ -2,6 +2,8 @@
 
 #include <array>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -59,30 +61,46 @@ WordReading ReadImageWord(const PeImage& image, const ByteSource& bytes, std::ui
     return reading;
 }
 
+// Whether the file begins as a Windows program does, whatever follows: "MZ" and, unless the
+// file ends first, the "PE" header where the MS-DOS header points.
+bool StartsAsWindowsProgram(const ByteSource& bytes) {
+    std::array<std::uint8_t, 0x40> dos{};
+    if (bytes.size() < 2 || !bytes.read(0, std::span(dos).first(2)) || dos[0] != 'M' ||
+        dos[1] != 'Z') {
+        return false;
+    }
+    if (!bytes.read(0, dos)) {
+        return true;
+    }
+    const std::uint32_t at =
+        dos[0x3C] | dos[0x3D] << 8 | dos[0x3E] << 16 | static_cast<std::uint32_t>(dos[0x3F]) << 24;
+    std::array<std::uint8_t, 4> pe{};
+    return !bytes.read(at, pe) ? at < bytes.size()
+                               : pe == std::array<std::uint8_t, 4>{'P', 'E', 0, 0};
+}
+
 }  // namespace
 
-GameIdentification IdentifyGameFile(const std::string& path) {
+GameIdentification IdentifyGameFile(const std::filesystem::path& path) {
+    using Kind = GameIdentification::Kind;
     GameIdentification result;
     const FileBytes bytes(path);
     if (!bytes.open()) {
-        result.problem = "cannot be opened as a file";
         return result;
     }
     auto parsed = ParsePeImage(bytes);
-    if (const auto* problem = std::get_if<std::string>(&parsed)) {
-        result.problem = *problem;
+    if (std::holds_alternative<std::string>(parsed)) {
+        result.kind = StartsAsWindowsProgram(bytes) ? Kind::Damaged : Kind::NotAProgram;
         return result;
     }
     const PeImage& image = std::get<PeImage>(parsed);
     result.imageBase = image.imageBase;
     if (image.machine != MachineI386 || image.wide) {
-        result.kind = GameIdentification::Kind::NotLoadable;
-        result.problem = "not a 32-bit x86 program: the 32-bit plug-in cannot be loaded into it";
+        result.kind = Kind::NotX86;
         return result;
     }
     if (image.library) {
-        result.kind = GameIdentification::Kind::NotLoadable;
-        result.problem = "a DLL, not a program";
+        result.kind = Kind::Library;
         return result;
     }
 
@@ -95,16 +113,16 @@ GameIdentification IdentifyGameFile(const std::string& path) {
         return reading.word;
     });
     if (cutShort) {
-        result.problem = "the file is truncated: it ends before its headers say";
+        result.kind = Kind::Damaged;
         return result;
     }
-    result.kind = GameIdentification::Kind::Identified;
+    result.kind = Kind::Identified;
     if (result.build == UnknownHostBuild) {
         for (const PeSection& section : image.sections) {
             madeAtRunTime = madeAtRunTime || PackerSection(section.name);
         }
         if (madeAtRunTime) {
-            result.kind = GameIdentification::Kind::Packed;
+            result.kind = Kind::Packed;
         }
     }
     return result;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <filesystem>
 
 // Which build of the game an executable file is, told by the signature words the plug-in
 // compares, read from where the loaded image would hold them.
@@ -9,13 +9,15 @@ struct GameIdentification {
     enum class Kind {
         Identified,   // `build` is the build, UnknownHostBuild when no signature matches
         Packed,       // code made only at run time: the build cannot be told from the file
-        NotLoadable,  // a valid executable the plug-in cannot be loaded into; see `problem`
-        Unreadable,   // missing, unreadable, truncated or not an executable; see `problem`
+        NotX86,       // a 64-bit program, or one for another processor: no 32-bit plug-in loads
+        Library,      // a DLL, not a program
+        NotAProgram,  // not a Windows program at all
+        Damaged,      // a Windows program cut short, or with headers no loader accepts
+        Unreadable,   // not a file, or one that cannot be opened
     };
     Kind kind = Kind::Unreadable;
     std::uint32_t build = 0;
     std::uint64_t imageBase = 0;
-    std::string problem;
 };
 
-GameIdentification IdentifyGameFile(const std::string& path);
+GameIdentification IdentifyGameFile(const std::filesystem::path& path);

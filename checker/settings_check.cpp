@@ -1,16 +1,32 @@
 #include "checker/settings_check.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <memory>
+#include <new>
+#include <optional>
 #include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
 
+#include "checker/file_bytes.h"
+#include "checker/system_services.h"
 #include "core/setting_number.h"
 #include "core/settings_file.h"
+#include "ini/IniLine.h"
+#include "ini/IniText.h"
+#include "ini/IniTextLines.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    return isIniSpace(static_cast<unsigned char>(c));
 }
 
 std::string_view TrimmedEnd(std::string_view text) {
@@ -24,13 +40,58 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+std::string Folded(std::string_view name) {
+    std::string folded(name);
+    foldKey(folded);
+    return folded;
+}
+
+// Edits (insertions, deletions, substitutions, swaps of neighbours) that turn one folded name
+// into the other.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) {
+        d[i][0] = i;
+    }
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        d[0][j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
 // What a value of each troublesome kind does to the camera, for one setting.
 struct Effects {
+    const char* example;  // a good line to write
     const char* infinite;
     const char* negativeInfinite;
     const char* notANumber;
     const char* negative;
+    const char* zero;  // nothing when 0 is an ordinary value
 };
+
+constexpr Effects IntensityEffects{
+    "ShakeIntensity = 0.05",
+    "every shake is asked at an infinite strength, which the game was not made for.",
+    "every shake is asked at an infinite strength, which the game was not made for.",
+    "the game is asked for shakes of no real strength, so the camera never shakes.",
+    "the camera is asked to shake at a negative strength, which the game was not made for.",
+    "the shake is off."};
+constexpr Effects SpeedEffects{
+    "RequiredSpeed = 0.5",
+    "no speed is above it, so the camera never shakes.",
+    "every speed is above it, so the camera shakes even when the vehicle stands still.",
+    "no speed compares above it, so the camera never shakes.",
+    "every speed is above it, so the camera shakes even when the vehicle stands still.",
+    nullptr};
 
 // "1,5" meant 1.5: the number's text, a point, and the digits after the comma.
 std::string WithDecimalPoint(std::string_view number, std::string_view rest) {
@@ -41,63 +102,245 @@ std::string WithDecimalPoint(std::string_view number, std::string_view rest) {
     return std::string(number) + "." + std::string(rest.substr(1, digits - 1));
 }
 
-SettingCheck CheckSetting(const IniSection& section, const std::string& key,
-                          const Effects& effects) {
-    SettingCheck check;
-    check.key = key;
-    if (!section.contains(key)) {
-        check.warnings.push_back(key + " is not set: the plug-in uses 0.");
-        return check;
-    }
-    const std::string text = section.get(key);
-    const SettingNumberReading reading = ReadSettingNumber(text);
+void CheckValue(SettingCheck& check, const Effects& effects) {
+    const SettingNumberReading reading = ReadSettingNumber(check.text);
     check.value = reading.value;
-    const std::string quoted = key + " = \"" + text + "\"";
+    const std::string quoted = check.key + " = " + check.text;
+    const std::string writeNumber =
+        std::string("Write a number, for example ") + effects.example + ".";
     if (reading.length == 0) {
-        check.warnings.push_back(quoted + " is not a number: the plug-in uses 0.");
-        return check;
+        check.warnings.push_back(
+            {quoted + " is not a number, so the plug-in uses 0.", writeNumber});
+        return;
     }
-    const std::string_view rest = TrimmedEnd(std::string_view(text).substr(reading.length));
+    const std::string_view rest = TrimmedEnd(std::string_view(check.text).substr(reading.length));
     if (!rest.empty()) {
-        std::string warning = quoted + " is read as " + SettingText(reading.value) +
-                              ": the text after the number (\"" + std::string(rest) +
-                              "\") is ignored.";
+        std::string action = "Keep comments on lines of their own, starting with ';'.";
         if (rest.size() > 1 && rest[0] == ',' && IsDigit(rest[1])) {
-            const std::string_view number = std::string_view(text).substr(0, reading.length);
-            warning += " The decimal separator is a point: write " +
-                       WithDecimalPoint(number.substr(number.find_first_not_of(" \t")), rest) + ".";
+            const std::string_view number = std::string_view(check.text).substr(0, reading.length);
+            action = "Numbers take a point, not a comma: write " +
+                     WithDecimalPoint(number.substr(number.find_first_not_of(" \t")), rest) + ".";
         }
-        check.warnings.push_back(warning);
+        check.warnings.push_back({quoted + " is read as " + SettingText(reading.value) +
+                                      ": what follows the number is ignored.",
+                                  action});
     }
     if (std::isnan(reading.value)) {
-        check.warnings.push_back(quoted + " is NaN, not a number: " + effects.notANumber);
+        check.warnings.push_back(
+            {quoted + " is not a number (NaN): " + effects.notANumber, writeNumber});
     } else if (std::isinf(reading.value)) {
         check.warnings.push_back(
-            quoted + " is infinite, beyond the largest number a setting " +
-            "holds: " + (reading.value > 0 ? effects.infinite : effects.negativeInfinite));
+            {quoted + " is beyond the largest number a setting holds: " +
+                 (reading.value > 0 ? effects.infinite : effects.negativeInfinite),
+             writeNumber});
     } else if (reading.value < 0.0f) {
-        check.warnings.push_back(quoted + " is negative: " + effects.negative);
+        check.warnings.push_back({quoted + " is below 0: " + effects.negative, writeNumber});
+    } else if (reading.value == 0.0f && effects.zero != nullptr && rest.empty()) {
+        check.warnings.push_back({check.key + " is 0: " + effects.zero,
+                                  std::string("Set it above 0 to turn the shake on, for example ") +
+                                      effects.example + "."});
     }
-    return check;
+}
+
+// The file as the plug-in reads it: by its name, from its folder as the current one.
+std::optional<SettingsFile> ReadAsThePlugInDoes(const fs::path& path) {
+    const std::optional<std::string> name = NarrowFileName(path.filename());
+    if (!name) {
+        return std::nullopt;
+    }
+    std::error_code error;
+    const fs::path previous = fs::current_path(error);
+    if (error) {
+        return std::nullopt;
+    }
+    if (path.has_parent_path()) {
+        fs::current_path(path.parent_path(), error);
+        if (error) {
+            return std::nullopt;
+        }
+    }
+    SettingsFile file = ReadSettingsFile(*name);
+    fs::current_path(previous, error);
+    return file;
+}
+
+// Text saved as UTF-16: a byte-order mark, or ASCII letters each followed (or preceded) by a
+// zero byte.
+bool LooksLikeUtf16(std::string_view text) {
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
+        return true;
+    }
+    const std::size_t sample = std::min<std::size_t>(text.size() & ~std::size_t{1}, 512);
+    if (sample < 4) {
+        return false;
+    }
+    std::array<std::size_t, 2> zeros{};
+    for (std::size_t i = 0; i < sample; ++i) {
+        zeros[i % 2] += text[i] == '\0';
+    }
+    const std::size_t half = sample / 2;
+    return (zeros[1] * 10 >= half * 9 && zeros[0] * 10 <= half) ||
+           (zeros[0] * 10 >= half * 9 && zeros[1] * 10 <= half);
+}
+
+// Where the settings were written, line by line, by the plug-in's own line rules.
+void LookThroughLines(SettingsCheck& check, char* text, std::size_t size) {
+    IniTextLines lines(text, size);
+    std::optional<std::string> section;  // as written; none above the first section line
+    bool inMain = false;
+    std::string key;
+    while (const auto line = lines.next()) {
+        const IniLineParts parts = classifyLine(*line);
+        if (parts.kind == IniLineKind::Section) {
+            section = std::string(parts.name);
+            inMain = Folded(parts.name) == "main";
+            check.mainSection = check.mainSection || inMain;
+            continue;
+        }
+        if (parts.kind != IniLineKind::KeyValue) {
+            continue;
+        }
+        unescapeKey(parts.name, key);
+        const std::string folded = Folded(key);
+        for (SettingCheck* setting : {&check.shakeIntensity, &check.requiredSpeed}) {
+            const std::string wanted = Folded(setting->key);
+            if (folded == wanted) {
+                if (!inMain) {
+                    check.otherSection = section.value_or("");
+                    check.beforeSections = !section;
+                }
+            } else if (inMain && EditDistance(folded, wanted) <= 2) {
+                setting->misspelling = key;
+            }
+        }
+    }
+}
+
+void LookThroughFile(SettingsCheck& check, const fs::path& path) {
+    const FileBytes bytes(path);
+    if (!bytes.open() || bytes.size() > std::numeric_limits<std::size_t>::max()) {
+        return;
+    }
+    const auto size = static_cast<std::size_t>(bytes.size());
+    const std::unique_ptr<char[]> text(new (std::nothrow) char[size + 1]);
+    if (!text || !bytes.read(0, {reinterpret_cast<std::uint8_t*>(text.get()), size})) {
+        return;
+    }
+    check.utf16 = LooksLikeUtf16({text.get(), size});
+    LookThroughLines(check, text.get(), size);
+}
+
+void AdviseAboutFile(const SettingsCheck& check, std::vector<Advice>& advice,
+                     const std::string& name) {
+    if (check.utf16) {
+        advice.push_back({name + " is saved as UTF-16 (Unicode). The plug-in reads it byte by "
+                                 "byte, which can hide [MAIN] and the settings from it.",
+                          "Save it as UTF-8 or ANSI: in Notepad, File > Save As, Encoding."});
+        return;
+    }
+    if (check.mainSection) {
+        return;
+    }
+    if (check.beforeSections) {
+        advice.push_back(
+            {"The settings stand above every section line, so the plug-in does "
+             "not see them.",
+             "Put the line [MAIN] above them."});
+    } else if (!check.otherSection.empty()) {
+        advice.push_back({"The settings are under [" + check.otherSection +
+                              "], not [MAIN], so the plug-in does not see them.",
+                          "Change the line [" + check.otherSection + "] to [MAIN]."});
+    } else {
+        advice.push_back({name + " has no [MAIN] line, so the plug-in finds no settings in it.",
+                          "Put the line [MAIN] above ShakeIntensity and RequiredSpeed."});
+    }
+}
+
+void AdviseAboutMissingSetting(const SettingsCheck& check, SettingCheck& setting,
+                               const Effects& effects) {
+    if (!setting.misspelling.empty()) {
+        setting.warnings.push_back({setting.misspelling +
+                                        " in [MAIN] is not a setting: it is "
+                                        "probably " +
+                                        setting.key + ", misspelt. So the plug-in uses 0 for " +
+                                        setting.key + ".",
+                                    "Correct it to " + setting.key + "."});
+    } else if (check.mainSection && !check.utf16) {
+        setting.warnings.push_back(
+            {setting.key + " is not set in [MAIN], so the plug-in uses 0.",
+             std::string("Add the line ") + effects.example + " under [MAIN]."});
+    }
 }
 
 }  // namespace
 
-SettingsCheck CheckSettingsFile(const std::string& path) {
-    const SettingsFile file = ReadSettingsFile(path);
-    const Effects intensity{
-        "every shake is asked at an infinite strength, which the game was not made for.",
-        "every shake is asked at an infinite strength, which the game was not made for.",
-        "every shake is asked at a strength that is not a number, which the game was not made "
-        "for.",
-        "the camera is asked to shake at a negative strength, which the game was not made for."};
-    const Effects required{
-        "no speed is above it, so the camera never shakes.",
-        "every speed is above it, so the camera shakes even when the vehicle stands still.",
-        "no speed compares above it, so the camera never shakes.",
-        "every speed is above it, so the camera shakes even when the vehicle stands still."};
-    return {file.read, CheckSetting(file.main, ShakeIntensityKey, intensity),
-            CheckSetting(file.main, RequiredSpeedKey, required)};
+SettingsCheck CheckSettingsFile(const fs::path& path) {
+    SettingsCheck check;
+    check.shakeIntensity.key = ShakeIntensityKey;
+    check.requiredSpeed.key = RequiredSpeedKey;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found) {
+        fs::path beside = path;
+        beside += ".txt";
+        check.textFileBeside = fs::is_regular_file(beside, error);
+        return check;
+    }
+    if (status.type() == fs::file_type::directory) {
+        check.file = SettingsCheck::File::Folder;
+        return check;
+    }
+    const std::optional<SettingsFile> file = ReadAsThePlugInDoes(path);
+    if (!file || !file->read) {
+        check.file = SettingsCheck::File::Unreadable;
+        return check;
+    }
+    check.file = SettingsCheck::File::Read;
+    LookThroughFile(check, path);
+    for (auto [setting, effects] : {std::pair{&check.shakeIntensity, &IntensityEffects},
+                                    std::pair{&check.requiredSpeed, &SpeedEffects}}) {
+        setting->set = file->main.contains(setting->key);
+        if (setting->set) {
+            setting->text = file->main.get(setting->key);
+            CheckValue(*setting, *effects);
+        } else {
+            AdviseAboutMissingSetting(check, *setting, *effects);
+        }
+    }
+    return check;
+}
+
+std::vector<Advice> SettingsAdvice(const SettingsCheck& check, const std::string& name) {
+    std::vector<Advice> advice;
+    switch (check.file) {
+        case SettingsCheck::File::Missing:
+            if (check.textFileBeside) {
+                advice.push_back({name + " is missing, but " + name +
+                                      ".txt is here: Windows hides the ending .txt.",
+                                  "Rename " + name + ".txt to " + name +
+                                      " (in Explorer, View > File name extensions)."});
+            } else {
+                advice.push_back({name + " is not there, so both settings are 0 and the camera "
+                                         "never shakes.",
+                                  "Copy velmorant.ini from the zip next to the game's program."});
+            }
+            return advice;
+        case SettingsCheck::File::Folder:
+            advice.push_back({name + " is a folder, not a settings file.",
+                              "Remove that folder and copy velmorant.ini from the zip."});
+            return advice;
+        case SettingsCheck::File::Unreadable:
+            advice.push_back({name + " cannot be read, so both settings are 0.",
+                              "Check that it is yours to read, or copy it again from the zip."});
+            return advice;
+        case SettingsCheck::File::Read:
+            break;
+    }
+    AdviseAboutFile(check, advice, name);
+    for (const SettingCheck* setting : {&check.shakeIntensity, &check.requiredSpeed}) {
+        advice.insert(advice.end(), setting->warnings.begin(), setting->warnings.end());
+    }
+    return advice;
 }
 
 std::string SettingText(float value) {

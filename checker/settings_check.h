@@ -1,22 +1,52 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
-// The two settings as the plug-in will read them from a settings file, with what a player
-// should know about each.
+// The two settings as the plug-in will read them from a settings file, and what in the file
+// explains them: how the file was saved and where in it the settings were written.
+
+// A problem and what the player can do about it, each a sentence.
+struct Advice {
+    std::string problem;
+    std::string action;
+};
+
 struct SettingCheck {
     std::string key;
-    float value = 0.0f;                 // what the plug-in will use
-    std::vector<std::string> warnings;  // each a sentence
+    bool set = false;              // the key is in [MAIN]
+    std::string text;              // its value as written, when set
+    float value = 0.0f;            // what the plug-in will use
+    std::string misspelling;       // a key in [MAIN], as written, probably meant to be this one
+    std::vector<Advice> warnings;  // about the value as written
 };
 
 struct SettingsCheck {
-    bool read = false;  // the file was found and could be read
+    enum class File {
+        Read,        // found and read
+        Missing,     // no such file
+        Folder,      // a folder has the name
+        Unreadable,  // there, but the plug-in cannot read it
+    };
+    File file = File::Missing;
+    bool textFileBeside = false;  // a missing velmorant.ini with velmorant.ini.txt beside it
+    bool utf16 = false;           // saved as UTF-16, with or without a byte-order mark
+    bool mainSection = false;     // a [MAIN] line the plug-in recognises
+    // When a setting is missing from [MAIN] but written elsewhere: the section it is under, as
+    // written, or empty with `beforeSections` when it stands above every section line.
+    std::string otherSection;
+    bool beforeSections = false;
     SettingCheck shakeIntensity, requiredSpeed;
 };
 
-SettingsCheck CheckSettingsFile(const std::string& path);
+// Reads the file at `path` with the plug-in's own reader, from the file's folder as the
+// plug-in reads it from the game's, and looks through its lines for what explains the values.
+SettingsCheck CheckSettingsFile(const std::filesystem::path& path);
+
+// What is wrong with the settings file and what to do, in order: the file first, then
+// ShakeIntensity, then RequiredSpeed. `name` is the file's name as the player sees it.
+std::vector<Advice> SettingsAdvice(const SettingsCheck& check, const std::string& name);
 
 // A setting's value as a player would write it: the shortest text that reads back the same.
 std::string SettingText(float value);

@@ -2,29 +2,60 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "checker/pe32_writer.h"
+#include "checker/plain_lines.h"
 #include "substitute_host/game_builds.h"
 #include "support/scratch_folder.h"
 #include "velmorant_version.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
 struct CheckRun {
     int status;
     std::string output;
+    std::vector<std::string> lines;
+    bool inputLeft;  // whether the run left its input unread
 };
 
-CheckRun Check(const std::vector<std::string>& arguments) {
+CheckRun Check(const std::vector<fs::path>& arguments, bool ownConsole = false) {
     std::ostringstream out;
-    const int status = RunChecker(arguments, out);
-    return {status, out.str()};
+    std::istringstream in("\n");
+    const int status = RunChecker({arguments, ownConsole}, out, in);
+    CheckRun run{status, out.str(), {}, in.peek() != std::char_traits<char>::eof()};
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+        run.lines.push_back(line);
+    }
+    return run;
 }
 
-void WriteGame(const std::filesystem::path& path, std::uint32_t build) {
+enum class Outcome { WillShake, NeverShakes, DoesNothing, CannotTell, NotInstalled };
+
+// The outcome the verdict line names; nothing when the line is no verdict.
+std::optional<Outcome> OutcomeOf(const std::string& line) {
+    const std::pair<const char*, Outcome> outcomes[] = {
+        {"Result: the camera will shake ", Outcome::WillShake},
+        {"Result: the camera will never shake", Outcome::NeverShakes},
+        {"Result: Velmorant will do nothing in this game", Outcome::DoesNothing},
+        {"Result: cannot tell", Outcome::CannotTell},
+        {"Result: Velmorant is not installed", Outcome::NotInstalled},
+    };
+    for (const auto& [start, outcome] : outcomes) {
+        if (line.starts_with(start)) {
+            return outcome;
+        }
+    }
+    return std::nullopt;
+}
+
+void WriteGame(const fs::path& path, std::uint32_t build) {
     Pe32Writer game;
     for (const GameSignature& signature : gameSignatures) {
         if (signature.build == build) {
@@ -34,162 +65,460 @@ void WriteGame(const std::filesystem::path& path, std::uint32_t build) {
     game.write(path);
 }
 
-class CheckerTest : public ScratchFolderTest {};
+void WritePacked(const fs::path& path) {
+    Pe32Writer game;
+    game.sections = {{"UPX0", 0x00001000, 0x460000, 0, true},
+                     {"UPX1", 0x00461000, 0x1000, 0x400, true}};
+    game.write(path);
+}
 
-TEST_F(CheckerTest, SaysWhetherThePlugInWorksAndExitsAccordingly) {
-    const std::string clean = "[MAIN]\nShakeIntensity=0.05\nRequiredSpeed=0.5\n";
-    struct Case {
-        std::string name;
-        std::uint32_t build;
-        std::string settings;  // empty: no settings file
-        int status;
-        std::vector<std::string> lines;  // pieces of the output, in order
-    };
-    const Case cases[] = {
-        {"supported build, clean settings",
-         1001,
-         clean,
-         0,
-         {"build 1001, which Velmorant works with.", "ShakeIntensity = 0.05", "RequiredSpeed = 0.5",
-          "Result: Velmorant will work in this game as the settings file "
-          "says."}},
-        {"other supported build", 1002, clean, 0, {"build 1002, which Velmorant works with."}},
-        {"known build it does not work with",
-         3210,
-         clean,
-         1,
-         {"build 3210, which Velmorant does not work with; it stays inert there.",
-          "Result: Velmorant will stay inert"}},
-        {"unknown build",
-         0,
-         clean,
-         1,
-         {"not a build of the game that Velmorant knows; it stays inert there.",
-          "Result: Velmorant will stay inert"}},
-        {"decimal comma",
-         1001,
-         "[MAIN]\nShakeIntensity=1,5\nRequiredSpeed=0.5\n",
-         1,
-         {"ShakeIntensity = 1\n", "Warning: ShakeIntensity = \"1,5\" is read as 1",
-          "The decimal separator is a point: write 1.5.",
-          "Result: Velmorant will work in this game, but see the warnings above."}},
-        {"no settings file",
-         1001,
-         "",
-         1,
-         {"Warning: the settings file was not found or cannot be read",
-          "but see the warnings above."}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove("velmorant.ini");
-        if (!c.settings.empty()) {
-            writeFile("velmorant.ini", c.settings);
+struct Library {
+    std::uint16_t major = VelmorantVersionMajor, minor = VelmorantVersionMinor,
+                  patch = VelmorantVersionPatch;
+    std::string product = "Velmorant";
+    std::uint16_t machine = 0x014C;
+};
+
+void WriteLibrary(const fs::path& path, const Library& library) {
+    Pe32Writer dll;
+    dll.library = true;
+    dll.machine = library.machine;
+    dll.wide = library.machine != 0x014C;
+    dll.putVersion(library.major, library.minor, library.patch, library.product);
+    dll.write(path);
+}
+
+std::string Utf16(const std::string& text, bool mark) {
+    std::string out = mark ? "\xFF\xFE" : "";
+    for (const char c : text) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+const std::string clean = "[MAIN]\r\nShakeIntensity = 0.05\r\nRequiredSpeed = 0.5\r\n";
+
+// What a game folder holds.
+struct Folder {
+    std::vector<std::pair<std::string, std::uint32_t>> games{{"Game.exe", 1001}};
+    std::optional<Library> plugin = Library{};
+    std::optional<std::string> settings = clean;  // velmorant.ini's bytes; none: no file
+    std::vector<std::string> extra;               // names of other things, made by `make`
+};
+
+class CheckerTest : public ScratchFolderTest {
+protected:
+    // Lays out `contents` in a folder of its own (whose name has a space, as game folders
+    // often do) and returns it.
+    fs::path makeFolder(const std::string& name, const Folder& contents) {
+        const fs::path game = folder / name / "The Game";
+        fs::create_directories(game);
+        for (const auto& [file, build] : contents.games) {
+            if (build == ~0u) {
+                WritePacked(game / file);
+            } else {
+                WriteGame(game / file, build);
+            }
         }
-        WriteGame("Game.exe", c.build);
-        for (const std::vector<std::string>& arguments :
-             {std::vector<std::string>{}, std::vector<std::string>{"Game.exe"},
-              std::vector<std::string>{"./Game.exe", "velmorant.ini"}}) {
-            SCOPED_TRACE(testing::PrintToString(arguments));
-            const CheckRun run = Check(arguments);
-            EXPECT_EQ(run.status, c.status) << run.output;
-            EXPECT_EQ(
-                run.output.rfind("Velmorant " + std::string(VelmorantVersion) + " check\n", 0), 0u)
-                << run.output;
-            std::size_t at = 0;
-            for (const std::string& piece : c.lines) {
-                const std::size_t found = run.output.find(piece, at);
-                ASSERT_NE(found, std::string::npos) << "'" << piece << "' in\n" << run.output;
-                at = found + piece.size();
+        if (contents.plugin) {
+            WriteLibrary(game / "velmorant.dll", *contents.plugin);
+        }
+        if (contents.settings) {
+            writeFile(game / "velmorant.ini", *contents.settings);
+        }
+        for (const std::string& extra : contents.extra) {
+            if (extra == "velmorant.ini/") {
+                fs::create_directory(game / "velmorant.ini");
+            } else if (extra == "velmorant.ini.txt") {
+                writeFile(game / extra, clean);
+            } else if (extra == "velmorant-old.asi") {
+                WriteLibrary(game / extra, {0, 1, 0});
+            } else if (extra == "other.dll") {
+                WriteLibrary(game / extra, {2, 0, 0, "Some other product"});
+            } else {
+                writeFile(game / extra, "this program itself");
+            }
+        }
+        return game;
+    }
+};
+
+// Every line fits the console, the verdict is the last (before the prompt to close), each
+// problem is followed by what to do, and nothing above a verdict that the camera will shake
+// says that it will not.
+void ExpectAPlayersReport(const CheckRun& run, bool ownConsole) {
+    ASSERT_FALSE(run.lines.empty());
+    for (const std::string& line : run.lines) {
+        EXPECT_LE(DisplayWidth(line), ConsoleColumns) << line;
+    }
+    std::size_t last = run.lines.size() - 1;
+    if (ownConsole) {
+        EXPECT_EQ(run.lines[last], "Press Enter to close.");
+        EXPECT_FALSE(run.inputLeft) << "it did not wait for Enter";
+        --last;
+    } else {
+        EXPECT_TRUE(run.inputLeft) << "it waited for Enter";
+    }
+    const std::optional<Outcome> outcome = OutcomeOf(run.lines[last]);
+    ASSERT_TRUE(outcome) << run.lines[last];
+    for (std::size_t i = 0; i < last; ++i) {
+        EXPECT_FALSE(OutcomeOf(run.lines[i])) << "a second verdict: " << run.lines[i];
+        if (run.lines[i].starts_with("Problem: ")) {
+            std::size_t next = i + 1;
+            while (next < last && run.lines[next].starts_with("  ") &&
+                   !run.lines[next].starts_with("  What to do: ")) {
+                ++next;
+            }
+            EXPECT_TRUE(run.lines[next].starts_with("  What to do: ")) << run.lines[i];
+        }
+        if (*outcome == Outcome::WillShake) {
+            for (const char* denial : {"never shake", "does nothing", "cannot load", "not here"}) {
+                EXPECT_EQ(run.lines[i].find(denial), std::string::npos) << run.lines[i];
             }
         }
     }
 }
 
-TEST_F(CheckerTest, SettingsAreLookedForWhereThePlugInLooks) {
-    std::filesystem::create_directory("game");
+TEST_F(CheckerTest, EachInstallationGetsTheOneOutcomeItsFindingsLeadTo) {
+    const std::string utf16Clean = "[MAIN]\r\nShakeIntensity = 0.05\r\nRequiredSpeed = 0.5\r\n";
+    struct Case {
+        std::string name;
+        Folder folder;
+        Outcome outcome;
+        std::vector<std::string> mentions;  // names the report must mention
+        std::vector<std::string> absent;    // names it must not
+    };
+    const auto settings = [](const std::string& main) {
+        Folder folder;
+        folder.settings = "[MAIN]\nShakeIntensity = 0.05\nRequiredSpeed = 0.5\n" + main;
+        return folder;
+    };
+    const auto with = [](auto change) {
+        Folder folder;
+        change(folder);
+        return folder;
+    };
+    const Case cases[] = {
+        {"everything right",
+         {},
+         Outcome::WillShake,
+         {"Game.exe", "1001", "velmorant.dll", "0.5"},
+         {}},
+        {"build 1002",
+         with([](Folder& f) {
+             f.games = {{"Game.exe", 1002}};
+         }),
+         Outcome::WillShake,
+         {"1002"},
+         {}},
+        {"no plug-in",
+         with([](Folder& f) { f.plugin.reset(); }),
+         Outcome::NotInstalled,
+         {"velmorant.dll"},
+         {}},
+        {"older plug-in",
+         with([](Folder& f) {
+             f.plugin = Library{0, 1, 9};
+         }),
+         Outcome::WillShake,
+         {"0.1.9", "older"},
+         {}},
+        {"newer plug-in",
+         with([](Folder& f) {
+             f.plugin = Library{0, 10, 0};
+         }),
+         Outcome::WillShake,
+         {"0.10.0", "newer"},
+         {}},
+        {"another library named velmorant.dll",
+         with([](Folder& f) {
+             f.plugin = Library{1, 0, 0, "Other"};
+         }),
+         Outcome::NotInstalled,
+         {"velmorant.dll"},
+         {}},
+        {"a 64-bit velmorant.dll",
+         with([](Folder& f) {
+             f.plugin = Library{};
+             f.plugin->machine = 0x8664;
+         }),
+         Outcome::NotInstalled,
+         {"velmorant.dll"},
+         {}},
+        {"a second copy",
+         with([](Folder& f) {
+             f.extra = {"velmorant-old.asi", "other.dll"};
+         }),
+         Outcome::WillShake,
+         {"velmorant-old.asi", "0.1.0"},
+         {"other.dll"}},
+        {"only a copy under another name",
+         with([](Folder& f) {
+             f.plugin.reset();
+             f.extra = {"velmorant-old.asi"};
+         }),
+         Outcome::NotInstalled,
+         {"velmorant-old.asi", "velmorant.dll"},
+         {}},
+        {"build it does not work in",
+         with([](Folder& f) {
+             f.games = {{"Game.exe", 3210}};
+         }),
+         Outcome::DoesNothing,
+         {"3210"},
+         {}},
+        {"unknown build",
+         with([](Folder& f) {
+             f.games = {{"Game.exe", 0}};
+         }),
+         Outcome::DoesNothing,
+         {"Game.exe"},
+         {}},
+        {"unknown build and no plug-in: the game comes first",
+         with([](Folder& f) {
+             f.games = {{"Game.exe", 0}};
+             f.plugin.reset();
+         }),
+         Outcome::DoesNothing,
+         {},
+         {}},
+        {"packed",
+         with([](Folder& f) {
+             f.games = {{"Game.exe", ~0u}};
+         }),
+         Outcome::CannotTell,
+         {"packed"},
+         {}},
+        {"the game among other programs",
+         with([](Folder& f) {
+             f.games = {{"Launcher.exe", 0}, {"Game.exe", 1002}, {"Uninstall.exe", 0}};
+             f.extra = {"velmorant-check.exe"};
+         }),
+         Outcome::WillShake,
+         {"Game.exe", "1002", "3 programs"},
+         {"Launcher.exe", "Uninstall.exe"}},
+        {"the first known build is the game",
+         with([](Folder& f) {
+             f.games = {{"A.exe", 3210}, {"B.exe", 1001}};
+         }),
+         Outcome::DoesNothing,
+         {"A.exe", "3210"},
+         {"B.exe"}},
+        {"no settings file",
+         with([](Folder& f) { f.settings.reset(); }),
+         Outcome::NeverShakes,
+         {"velmorant.ini"},
+         {}},
+        {"settings saved as velmorant.ini.txt",
+         with([](Folder& f) {
+             f.settings.reset();
+             f.extra = {"velmorant.ini.txt"};
+         }),
+         Outcome::NeverShakes,
+         {"velmorant.ini.txt"},
+         {}},
+        {"settings file is a folder",
+         with([](Folder& f) {
+             f.settings.reset();
+             f.extra = {"velmorant.ini/"};
+         }),
+         Outcome::NeverShakes,
+         {"velmorant.ini", "folder"},
+         {}},
+        {"UTF-16 with byte-order mark",
+         with([&](Folder& f) { f.settings = Utf16(utf16Clean, true); }),
+         Outcome::NeverShakes,
+         {"UTF-16"},
+         {}},
+        // The zero bytes drop out and every line reads as its letters: it works, but is named.
+        {"UTF-16 without byte-order mark",
+         with([&](Folder& f) { f.settings = Utf16(utf16Clean, false); }),
+         Outcome::WillShake,
+         {"UTF-16"},
+         {}},
+        {"UTF-16 whose first line is a comment",
+         with([&](Folder& f) { f.settings = Utf16("; mine\r\n" + utf16Clean, true); }),
+         Outcome::WillShake,
+         {"UTF-16"},
+         {}},
+        {"no [MAIN] line",
+         with([](Folder& f) { f.settings = "ShakeIntensity = 0.05\nRequiredSpeed = 0.5\n"; }),
+         Outcome::NeverShakes,
+         {"[MAIN]"},
+         {}},
+        {"settings in another section",
+         with([](Folder& f) { f.settings = "[Settings]\nShakeIntensity=1\nRequiredSpeed=2\n"; }),
+         Outcome::NeverShakes,
+         {"[Settings]", "[MAIN]"},
+         {}},
+        {"misspelt intensity",
+         with([](Folder& f) { f.settings = "[MAIN]\nShakeIntesity=0.05\nRequiredSpeed=0.5\n"; }),
+         Outcome::NeverShakes,
+         {"ShakeIntesity", "ShakeIntensity"},
+         {}},
+        {"misspelt speed, two edits and another case",
+         with([](Folder& f) { f.settings = "[main]\nShakeIntensity=0.05\nrequiredsped=0.5\n"; }),
+         Outcome::WillShake,
+         {"requiredsped", "RequiredSpeed"},
+         {}},
+        {"intensity 0",
+         settings("ShakeIntensity = 0\n"),
+         Outcome::NeverShakes,
+         {"ShakeIntensity", "off"},
+         {}},
+        {"intensity missing",
+         with([](Folder& f) { f.settings = "[MAIN]\nRequiredSpeed=1\n"; }),
+         Outcome::NeverShakes,
+         {"ShakeIntensity"},
+         {}},
+        {"intensity NaN", settings("ShakeIntensity = nan\n"), Outcome::NeverShakes, {"NaN"}, {}},
+        {"speed NaN", settings("RequiredSpeed = NAN\n"), Outcome::NeverShakes, {"NaN"}, {}},
+        {"speed infinite",
+         settings("RequiredSpeed = 1e39\n"),
+         Outcome::NeverShakes,
+         {"RequiredSpeed"},
+         {}},
+        {"speed minus infinity",
+         settings("RequiredSpeed = -inf\n"),
+         Outcome::WillShake,
+         {"standing still"},
+         {}},
+        {"decimal comma",
+         settings("ShakeIntensity = 1,5x\n"),
+         Outcome::WillShake,
+         {"write 1.5.", "ShakeIntensity = 1,5x"},
+         {}},
+        {"intensity read as 0",
+         settings("ShakeIntensity = 0,5\n"),
+         Outcome::NeverShakes,
+         {"write 0.5."},
+         {}},
+        {"negative intensity",
+         settings("ShakeIntensity = -1\n"),
+         Outcome::WillShake,
+         {"negative strength"},
+         {}},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path game = makeFolder("case" + std::to_string(++number), c.folder);
+        const std::string exe = c.folder.games.size() == 1 ? c.folder.games[0].first : "";
+        struct Start {
+            std::string name;
+            fs::path workingFolder;
+            std::vector<fs::path> arguments;
+            bool ownConsole;
+        };
+        std::vector<Start> starts = {
+            {"run in the game's folder", game, {}, false},
+            {"double-clicked in the game's folder", game, {}, true},
+            {"given the game's folder", folder, {fs::relative(game, folder)}, false},
+        };
+        if (!exe.empty()) {
+            starts.push_back({"the game's program dropped on it", folder, {game / exe}, true});
+        }
+        for (const Start& start : starts) {
+            SCOPED_TRACE(start.name);
+            fs::current_path(start.workingFolder);
+            const CheckRun run = Check(start.arguments, start.ownConsole);
+            fs::current_path(folder);
+            ExpectAPlayersReport(run, start.ownConsole);
+            const std::size_t verdict = run.lines.size() - (start.ownConsole ? 2 : 1);
+            EXPECT_EQ(OutcomeOf(run.lines[verdict]), c.outcome) << run.output;
+            EXPECT_EQ(run.status, c.outcome == Outcome::WillShake ? 0 : 1) << run.output;
+            for (const std::string& name : c.mentions) {
+                EXPECT_NE(run.output.find(name), std::string::npos) << name << " in\n"
+                                                                    << run.output;
+            }
+            for (const std::string& name : c.absent) {
+                EXPECT_EQ(run.output.find(name), std::string::npos) << name << " in\n"
+                                                                    << run.output;
+            }
+        }
+    }
+}
+
+TEST_F(CheckerTest, SettingsAreReadWhereThePlugInReadsThemOrWhereNamed) {
+    fs::create_directory("game");
     WriteGame("game/game.exe", 1001);
+    WriteLibrary("game/velmorant.dll", {});
     writeFile("game/velmorant.ini", "[MAIN]\nShakeIntensity=2\nRequiredSpeed=3\n");
     writeFile("velmorant.ini", "[MAIN]\nShakeIntensity=7\nRequiredSpeed=8\n");
 
-    // Named executable: its folder is the game's working folder.
+    // Named program: its folder is the game's working folder, whatever the current one is.
     const CheckRun beside = Check({"game/game.exe"});
     EXPECT_EQ(beside.status, 0) << beside.output;
-    const std::string besidePath = (folder / "game" / "velmorant.ini").lexically_normal().string();
-    EXPECT_NE(beside.output.find("Settings: " + besidePath + " (the plug-in reads"),
-              std::string::npos)
-        << beside.output;
     EXPECT_NE(beside.output.find("ShakeIntensity = 2\n"), std::string::npos) << beside.output;
+    EXPECT_NE(beside.output.find("above 3."), std::string::npos) << beside.output;
 
     // A named settings file is read, and said to be other than the plug-in's own choice.
     const CheckRun named = Check({"game/game.exe", "velmorant.ini"});
     EXPECT_NE(named.output.find("ShakeIntensity = 7\n"), std::string::npos) << named.output;
-    EXPECT_NE(named.output.find("(as named here;"), std::string::npos) << named.output;
+    EXPECT_NE(named.output.find((folder / "velmorant.ini").string()), std::string::npos)
+        << named.output;
+    EXPECT_EQ(fs::current_path(), folder) << "the check left the working folder changed";
 }
 
-TEST_F(CheckerTest, EveryProgramInTheFolderIsLookedAtAndOneSupportedBuildIsEnough) {
-    WriteGame("game.exe", 1002);
-    WriteGame("Uninstall.EXE", 0);
-    writeFile("readme.txt", "not a program");
-    writeFile("velmorant-check.exe", "this program itself");
-    writeFile("velmorant.ini", "[MAIN]\nShakeIntensity=1\nRequiredSpeed=2\n");
-    const CheckRun run = Check({});
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("Uninstall.EXE: not a build"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("game.exe: build 1002"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("readme"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("velmorant-check.exe"), std::string::npos) << run.output;
-}
-
-TEST_F(CheckerTest, BadInputGetsOneClearLineAndANonZeroStatus) {
+TEST_F(CheckerTest, NothingToCheckIsSaidWithWhatToDoAndStatus2) {
+    fs::create_directory("empty folder");
     struct Case {
         std::string name;
-        std::vector<std::string> arguments;
-        int status;
-        std::string says;
+        std::vector<fs::path> arguments;
+        std::string mentions;
     };
-    const CheckRun empty = Check({});
-    EXPECT_EQ(empty.status, 2);
-    EXPECT_EQ(empty.output,
-              "velmorant-check: no game executable (.exe) in this folder\n"
-              "Usage: velmorant-check [GAME.exe [velmorant.ini]]\n"
-              "Run it in the game's folder, or name the game's executable (and the settings "
-              "file).\n");
-
-    std::filesystem::create_directory("folder.exe");
-    writeFile("text.exe", "MZ but nothing more");
-    std::vector<std::uint8_t> truncated = Pe32Writer().bytes();
-    truncated.resize(0x300);
-    Pe32Writer::write("cut.exe", truncated);
     const Case cases[] = {
-        {"too many arguments", {"a.exe", "b.ini", "c"}, 2, "velmorant-check: too many arguments\n"},
-        {"unknown option", {"--verbose"}, 2, "velmorant-check: unknown option --verbose\n"},
-        {"missing executable", {"missing.exe"}, 1, "missing.exe: cannot be opened as a file.\n"},
-        {"a folder", {"folder.exe"}, 1, "folder.exe: cannot be opened as a file.\n"},
-        {"not an executable",
-         {"text.exe"},
-         1,
-         "text.exe: the file is truncated: it ends inside "
-         "its MS-DOS header.\n"},
-        {"truncated",
-         {"cut.exe"},
-         1,
-         "cut.exe: the file is truncated: section .text ends past "
-         "the file's end.\n"},
+        {"no program here", {}, "no program"},
+        {"a folder without a program", {folder / "empty folder"}, "no program"},
+        {"a path that does not exist", {folder / "missing.exe"}, "does not exist"},
+        {"too many arguments", {"a.exe", "b.ini", "c"}, "too many arguments"},
+        {"unknown option", {"--verbose"}, "unknown option --verbose"},
     };
+    fs::create_directory("here");
+    fs::current_path("here");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const CheckRun run = Check(c.arguments);
-        EXPECT_EQ(run.status, c.status) << run.output;
-        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
-        if (c.status == 2) {
-            EXPECT_NE(run.output.find("Usage: velmorant-check [GAME.exe [velmorant.ini]]"),
-                      std::string::npos);
+        EXPECT_EQ(run.status, 2) << run.output;
+        EXPECT_NE(run.output.find(c.mentions), std::string::npos) << run.output;
+        for (const std::string& line : run.lines) {
+            EXPECT_LE(DisplayWidth(line), ConsoleColumns) << line;
+            EXPECT_FALSE(OutcomeOf(line)) << line;
         }
     }
+    fs::current_path(folder);
     const CheckRun help = Check({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("Usage: velmorant-check"), std::string::npos);
+}
+
+TEST_F(CheckerTest, AProgramThatIsNoGameIsNamedWithWhatToDo) {
+    struct Case {
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<std::uint8_t> cut = Pe32Writer().bytes();
+    cut.resize(0x300);
+    Pe32Writer library;
+    library.library = true;
+    const Case cases[] = {
+        {"text", {'h', 'i', '\n'}},
+        {"cut short", cut},
+        {"a library", library.bytes()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pe32Writer::write("odd.exe", c.bytes);
+        const CheckRun run = Check({"odd.exe"});
+        ExpectAPlayersReport(run, false);
+        EXPECT_EQ(OutcomeOf(run.lines.back()), Outcome::DoesNothing) << run.output;
+        EXPECT_NE(run.output.find("Problem: odd.exe"), std::string::npos) << run.output;
+        for (const char* jargon : {"MZ", "PE", "header", "section", "truncated", "inert"}) {
+            EXPECT_EQ(run.output.find(jargon), std::string::npos) << jargon << " in\n"
+                                                                  << run.output;
+        }
+    }
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_F(GameIdentificationTest, EachBuildIsToldFromItsFileWhateverTheImageBase) {
             game.imageBase = base;
             game.write("game.exe");
             const GameIdentification found = IdentifyGameFile("game.exe");
-            EXPECT_EQ(found.kind, Kind::Identified) << found.problem;
+            EXPECT_EQ(found.kind, Kind::Identified);
             EXPECT_EQ(found.build, build);
             EXPECT_EQ(found.imageBase, base);
         }
@@ -77,7 +77,7 @@ TEST_F(GameIdentificationTest, SignatureWordsAreReadWhereTheLoadedImageHoldsThem
         game.putWord(0x00858D51, 0x3539F633);
         game.write("game.exe");
         const GameIdentification found = IdentifyGameFile("game.exe");
-        EXPECT_EQ(found.kind, Kind::Identified) << found.problem;
+        EXPECT_EQ(found.kind, Kind::Identified);
         EXPECT_EQ(found.build, c.build);
     }
 }
@@ -106,7 +106,7 @@ TEST_F(GameIdentificationTest, CodeMadeOnlyAtRunTimeIsCalledPackedNotUnknown) {
         game.sections = c.sections;
         game.write("game.exe");
         const GameIdentification found = IdentifyGameFile("game.exe");
-        EXPECT_EQ(found.kind, c.kind) << found.problem;
+        EXPECT_EQ(found.kind, c.kind);
         EXPECT_EQ(found.build, 0u);
     }
 }
@@ -116,11 +116,12 @@ TEST_F(GameIdentificationTest, ExecutablesThePlugInCannotLoadIntoAreSaidSo) {
         std::string name;
         std::uint16_t machine;
         bool wide, library;
+        Kind kind;
     };
     const Case cases[] = {
-        {"64-bit program", 0x8664, true, false},
-        {"ARM program", 0x01C4, false, false},
-        {"a DLL", 0x014C, false, true},
+        {"64-bit program", 0x8664, true, false, Kind::NotX86},
+        {"ARM program", 0x01C4, false, false, Kind::NotX86},
+        {"a DLL", 0x014C, false, true, Kind::Library},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,8 +131,7 @@ TEST_F(GameIdentificationTest, ExecutablesThePlugInCannotLoadIntoAreSaidSo) {
         game.library = c.library;
         game.write("game.exe");
         const GameIdentification found = IdentifyGameFile("game.exe");
-        EXPECT_EQ(found.kind, Kind::NotLoadable);
-        EXPECT_FALSE(found.problem.empty());
+        EXPECT_EQ(found.kind, c.kind);
     }
 }
 
@@ -148,44 +148,40 @@ TEST_F(GameIdentificationTest, BadFilesGetOneReasonAndNoBuild) {
     struct Case {
         std::string name;
         std::vector<std::uint8_t> bytes;
-        std::string says;
+        Kind kind;
     };
     const Case cases[] = {
-        {"empty file", {}, "too short"},
-        {"text", {'h', 'e', 'l', 'l', 'o', '\n'}, "not a Windows executable"},
-        {"MZ alone", {'M', 'Z'}, "truncated"},
-        {"PE header offset past the end", hostileOffset, "MS-DOS"},
-        {"too many sections", manySections, "65535 sections"},
-        {"section data past the end", hugeSection, "truncated"},
+        {"empty file", {}, Kind::NotAProgram},
+        {"text", {'h', 'e', 'l', 'l', 'o', '\n'}, Kind::NotAProgram},
+        {"MZ alone", {'M', 'Z'}, Kind::Damaged},
+        {"PE header offset past the end: an MS-DOS program", hostileOffset, Kind::NotAProgram},
+        {"too many sections", manySections, Kind::Damaged},
+        {"section data past the end", hugeSection, Kind::Damaged},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Pe32Writer::write("game.exe", c.bytes);
         const GameIdentification found = IdentifyGameFile("game.exe");
-        EXPECT_EQ(found.kind, Kind::Unreadable);
-        EXPECT_NE(found.problem.find(c.says), std::string::npos) << found.problem;
+        EXPECT_EQ(found.kind, c.kind);
+        EXPECT_EQ(found.build, 0u);
     }
     std::filesystem::create_directory("folder.exe");
     for (const std::string name : {"missing.exe", "folder.exe"}) {
         SCOPED_TRACE(name);
-        const GameIdentification found = IdentifyGameFile(name);
-        EXPECT_EQ(found.kind, Kind::Unreadable);
-        EXPECT_EQ(found.problem, "cannot be opened as a file");
+        EXPECT_EQ(IdentifyGameFile(name).kind, Kind::Unreadable);
     }
 }
 
-TEST_F(GameIdentificationTest, AFileCutAnywhereIsTruncatedOrNotAnExecutable) {
+TEST_F(GameIdentificationTest, AFileCutAnywhereIsDamagedOrNotAProgram) {
     const std::vector<std::uint8_t> whole = GameOfBuild(1002).bytes();
     for (std::size_t length = 0; length < whole.size(); length += length < 0x400 ? 1 : 0x40) {
         SCOPED_TRACE(length);
         Pe32Writer::write("game.exe", {whole.begin(), whole.begin() + length});
         const GameIdentification found = IdentifyGameFile("game.exe");
-        ASSERT_EQ(found.kind, Kind::Unreadable);
         // Cut between the MS-DOS header and where it says the PE header starts, it is as much
         // an MS-DOS program as any.
-        if (length >= 2 && (length < 0x40 || length > 0x80)) {
-            ASSERT_NE(found.problem.find("truncated"), std::string::npos) << found.problem;
-        }
+        const bool damaged = length >= 2 && (length < 0x40 || length > 0x80);
+        ASSERT_EQ(found.kind, damaged ? Kind::Damaged : Kind::NotAProgram);
     }
 }
 

@@ -24,6 +24,52 @@ std::uint32_t AlignUp(std::uint32_t value, std::uint32_t alignment) {
     return (value + alignment - 1) / alignment * alignment;
 }
 
+void Append16(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
+    bytes.push_back(static_cast<std::uint8_t>(value));
+    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void Append32(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
+    Append16(bytes, value & 0xFFFF);
+    Append16(bytes, value >> 16);
+}
+
+void PadTo4(std::vector<std::uint8_t>& bytes) {
+    while (bytes.size() % 4 != 0) {
+        bytes.push_back(0);
+    }
+}
+
+// One node of version information: length, value length, type, UTF-16 key, value, children.
+std::vector<std::uint8_t> VersionNode(const std::string& key,
+                                      const std::vector<std::uint8_t>& value, bool text,
+                                      const std::vector<std::vector<std::uint8_t>>& children) {
+    std::vector<std::uint8_t> node(6);
+    for (const char c : key) {
+        Append16(node, static_cast<unsigned char>(c));
+    }
+    Append16(node, 0);
+    PadTo4(node);
+    node.insert(node.end(), value.begin(), value.end());
+    for (const auto& child : children) {
+        PadTo4(node);
+        node.insert(node.end(), child.begin(), child.end());
+    }
+    Put16(node, 0, static_cast<std::uint32_t>(node.size()));
+    Put16(node, 2, static_cast<std::uint32_t>(text ? value.size() / 2 : value.size()));
+    Put16(node, 4, text ? 1 : 0);
+    return node;
+}
+
+std::vector<std::uint8_t> Utf16(const std::string& text) {
+    std::vector<std::uint8_t> bytes;
+    for (const char c : text) {
+        Append16(bytes, static_cast<unsigned char>(c));
+    }
+    Append16(bytes, 0);
+    return bytes;
+}
+
 }  // namespace
 
 Pe32Writer::Pe32Writer()
@@ -33,6 +79,55 @@ Pe32Writer::Pe32Writer()
 
 void Pe32Writer::putWord(std::uint32_t address, std::uint32_t word) {
     words.push_back({address - 0x00400000, word});
+}
+
+void Pe32Writer::putVersion(std::uint16_t major, std::uint16_t minor, std::uint16_t patch,
+                            const std::string& productName) {
+    constexpr std::uint32_t rva = 0x00480000;
+    std::vector<std::uint8_t> fixed;
+    for (const std::uint32_t word :
+         {0xFEEF04BDu, 0x00010000u, std::uint32_t{major} << 16 | minor, std::uint32_t{patch} << 16,
+          std::uint32_t{major} << 16 | minor, std::uint32_t{patch} << 16, 0x3Fu, 0u, 0x40004u,
+          library ? 2u : 1u, 0u, 0u, 0u}) {
+        Append32(fixed, word);
+    }
+    const std::string version =
+        std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+    const auto strings =
+        VersionNode("StringFileInfo", {}, true,
+                    {VersionNode("040904B0", {}, true,
+                                 {VersionNode("FileDescription", Utf16("A test library"), true, {}),
+                                  VersionNode("FileVersion", Utf16(version), true, {}),
+                                  VersionNode("ProductName", Utf16(productName), true, {})})});
+    std::vector<std::uint8_t> translation;
+    Append32(translation, 0x04B00409);
+    const auto info =
+        VersionNode("VS_VERSION_INFO", fixed, false,
+                    {strings, VersionNode("VarFileInfo", {}, true,
+                                          {VersionNode("Translation", translation, false, {})})});
+
+    // Three directories (type 16, name 1, language 0x409), each with one entry, then the data
+    // entry and the data.
+    std::vector<std::uint8_t> tree;
+    const std::uint32_t targets[] = {0x80000000 | 24, 0x80000000 | 48, 72};
+    const std::uint32_t ids[] = {16, 1, 0x409};
+    for (int level = 0; level < 3; ++level) {
+        for (int i = 0; i < 3; ++i) {
+            Append32(tree, 0);
+        }
+        Append16(tree, 0);
+        Append16(tree, 1);
+        Append32(tree, ids[level]);
+        Append32(tree, targets[level]);
+    }
+    Append32(tree, rva + 88);
+    Append32(tree, static_cast<std::uint32_t>(info.size()));
+    Append32(tree, 0);
+    Append32(tree, 0);
+    tree.insert(tree.end(), info.begin(), info.end());
+    resources = tree;
+    sections.push_back({".rsrc", rva, static_cast<std::uint32_t>(tree.size()),
+                        static_cast<std::uint32_t>(tree.size()), false});
 }
 
 std::vector<std::uint8_t> Pe32Writer::bytes() const {
@@ -80,6 +175,9 @@ std::vector<std::uint8_t> Pe32Writer::bytes() const {
         Put32(out, entry + 16, section.rawSize);
         Put32(out, entry + 20, section.rawSize == 0 ? 0 : rawAt);
         Put32(out, entry + 36, section.code ? 0x60000020 : 0x40000040);
+        if (section.name == ".rsrc") {
+            std::copy(resources.begin(), resources.end(), out.begin() + rawAt);
+        }
         for (const Word& word : words) {
             const std::uint32_t within = word.rva - section.rva;
             if (word.rva >= section.rva && within + 4 <= section.rawSize) {

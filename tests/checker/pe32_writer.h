@@ -31,6 +31,11 @@ public:
     // Stores `word` little-endian at preferred-base `address`, inside some section's file data.
     void putWord(std::uint32_t address, std::uint32_t word);
 
+    // Adds a resource section holding version information as Windows' resource compiler lays
+    // it out: file version major.minor.patch.0 and the given product name.
+    void putVersion(std::uint16_t major, std::uint16_t minor, std::uint16_t patch,
+                    const std::string& productName);
+
     std::vector<std::uint8_t> bytes() const;
     void write(const std::filesystem::path& path) const;
     static void write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
@@ -40,4 +45,5 @@ private:
         std::uint32_t rva, value;
     };
     std::vector<Word> words;
+    std::vector<std::uint8_t> resources;  // the resource section's bytes, when there is one
 };

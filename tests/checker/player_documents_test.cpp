@@ -45,7 +45,7 @@ TEST_F(PlayerDocumentsTest, EveryNumberShownIsReadAsWrittenWithoutAWarning) {
             const SettingsCheck check = CheckSettingsFile("velmorant.ini");
             const SettingCheck& setting =
                 example.key == "ShakeIntensity" ? check.shakeIntensity : check.requiredSpeed;
-            EXPECT_TRUE(setting.warnings.empty()) << setting.warnings.front();
+            EXPECT_TRUE(setting.warnings.empty()) << setting.warnings.front().problem;
             EXPECT_EQ(SettingText(setting.value), example.value);
         }
     }

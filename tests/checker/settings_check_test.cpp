@@ -32,76 +32,88 @@ TEST_F(SettingsCheckTest, EachTroubleGetsAWarningSayingWhatThePlugInWillDo) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
         {"clean", "[MAIN]\nShakeIntensity = 0.05\nRequiredSpeed = 0.5\n", 0.05f, 0.5f, {}},
-        {"zero is a choice, not a mistake", "[MAIN]\nShakeIntensity=0\nRequiredSpeed=0", 0, 0, {}},
+        {"zero speed is a choice, not a mistake",
+         "[MAIN]\nShakeIntensity=1\nRequiredSpeed=0",
+         1,
+         0,
+         {}},
+        {"zero intensity turns the shake off",
+         "[MAIN]\nShakeIntensity=0.0\nRequiredSpeed=0",
+         0,
+         0,
+         {"ShakeIntensity is 0: the shake is off.", "Set it above 0"}},
         {"both absent",
          "[MAIN]\nOther=1\n",
          0,
          0,
-         {"ShakeIntensity is not set: the plug-in uses 0", "RequiredSpeed is not set"}},
-        {"no section",
-         "[Main2]\nShakeIntensity=1\n",
-         0,
-         0,
-         {"ShakeIntensity is not set", "RequiredSpeed is not set"}},
+         {"ShakeIntensity is not set in [MAIN], so the plug-in uses 0.",
+          "Add the line ShakeIntensity = 0.05 under [MAIN].", "RequiredSpeed is not set"}},
+        {"no section", "[Main2]\nShakeIntensity=1\n", 0, 0, {"under [Main2], not [MAIN]"}},
+        {"no section line at all", "ShakeIntensity=1\n", 0, 0, {"above every section line"}},
+        {"no section of settings", "[Other]\nSpeed=1\n", 0, 0, {"no [MAIN] line"}},
         {"decimal comma",
          "[MAIN]\nShakeIntensity=1,5\nRequiredSpeed=12,25\n",
          1,
          12,
-         {"\"1,5\" is read as 1: the text after the number (\",5\") is ignored. The decimal "
-          "separator is a point: write 1.5.",
-          "\"12,25\" is read as 12", "write 12.25."}},
+         {"ShakeIntensity = 1,5 is read as 1: what follows the number is ignored.", "write 1.5.",
+          "RequiredSpeed = 12,25 is read as 12", "write 12.25."}},
+        {"decimal comma, then other text",
+         "[MAIN]\nShakeIntensity=1,5x\n",
+         1,
+         0,
+         {"write 1.5.", "RequiredSpeed is not set"}},
         {"other trailing text",
          "[MAIN]\nShakeIntensity=2 ; strong\nRequiredSpeed=20km/h\n",
          2,
          20,
-         {"(\" ; strong\") is ignored.", "(\"km/h\") is ignored."}},
+         {"2 ; strong is read as 2", "on lines of their own", "20km/h is read as 20"}},
         {"not numbers",
          "[MAIN]\nShakeIntensity=fast\nRequiredSpeed=\n",
          0,
          0,
-         {"ShakeIntensity = \"fast\" is not a number: the plug-in uses 0.",
-          "RequiredSpeed = \"\" is not a number"}},
+         {"ShakeIntensity = fast is not a number, so the plug-in uses 0.",
+          "Write a number, for example ShakeIntensity = 0.05.",
+          "RequiredSpeed =  is not a number"}},
         {"infinite",
          "[MAIN]\nShakeIntensity=1e39\nRequiredSpeed=inf\n",
          infinity,
          infinity,
-         {"is infinite", "infinite strength", "is infinite", "never shakes"}},
+         {"beyond the largest number", "infinite strength", "beyond the largest number",
+          "never shakes"}},
         {"negative infinity",
          "[MAIN]\nShakeIntensity=1\nRequiredSpeed=-1e300\n",
          1,
          -infinity,
-         {"is infinite", "shakes even when the vehicle stands still"}},
+         {"beyond the largest number", "shakes even when the vehicle stands still"}},
         {"NaN",
          "[MAIN]\nShakeIntensity=nan\nRequiredSpeed=NaN\n",
          nan,
          nan,
-         {"is NaN", "is NaN", "never shakes"}},
+         {"(NaN)", "never shakes", "(NaN)", "never shakes"}},
         {"negative",
          "[MAIN]\nShakeIntensity=-0.5\nRequiredSpeed=-1\n",
          -0.5f,
          -1,
-         {"\"-0.5\" is negative: the camera is asked to shake at a negative strength",
-          "\"-1\" is negative: every speed is above it"}},
-        {"negative zero is zero", "[MAIN]\nShakeIntensity=-0\nRequiredSpeed=-0.0\n", 0, 0, {}},
+         {"-0.5 is below 0: the camera is asked to shake at a negative strength",
+          "-1 is below 0: every speed is above it"}},
+        {"negative zero is zero", "[MAIN]\nShakeIntensity=1\nRequiredSpeed=-0.0\n", 1, 0, {}},
         {"comma and negative",
          "[MAIN]\nShakeIntensity=1\nRequiredSpeed=-1,5\n",
          1,
          -1,
-         {"write -1.5.", "is negative"}},
+         {"write -1.5.", "is below 0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile("velmorant.ini", c.file);
         const SettingsCheck check = CheckSettingsFile("velmorant.ini");
-        EXPECT_TRUE(check.read);
+        EXPECT_EQ(check.file, SettingsCheck::File::Read);
         EXPECT_TRUE(SameValue(check.shakeIntensity.value, c.intensity));
         EXPECT_TRUE(SameValue(check.requiredSpeed.value, c.required));
 
         std::string all;
-        for (const SettingCheck* setting : {&check.shakeIntensity, &check.requiredSpeed}) {
-            for (const std::string& warning : setting->warnings) {
-                all += warning + "\n";
-            }
+        for (const Advice& advice : SettingsAdvice(check, "velmorant.ini")) {
+            all += advice.problem + "\n" + advice.action + "\n";
         }
         std::size_t at = 0;
         for (const std::string& piece : c.warnings) {
@@ -120,9 +132,12 @@ TEST_F(SettingsCheckTest, EachTroubleGetsAWarningSayingWhatThePlugInWillDo) {
 }
 
 TEST_F(SettingsCheckTest, AFileThatCannotBeReadIsSaidSo) {
-    EXPECT_FALSE(CheckSettingsFile("velmorant.ini").read);
+    EXPECT_EQ(CheckSettingsFile("velmorant.ini").file, SettingsCheck::File::Missing);
+    EXPECT_FALSE(CheckSettingsFile("velmorant.ini").textFileBeside);
+    writeFile("velmorant.ini.txt", "[MAIN]\n");
+    EXPECT_TRUE(CheckSettingsFile("velmorant.ini").textFileBeside);
     std::filesystem::create_directory("velmorant.ini");
-    EXPECT_FALSE(CheckSettingsFile("velmorant.ini").read);
+    EXPECT_EQ(CheckSettingsFile("velmorant.ini").file, SettingsCheck::File::Folder);
 }
 
 TEST_F(SettingsCheckTest, ValuesArePrintedSoTheyReadBackTheSame) {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Text for an 80-column console window.
+
+inline constexpr std::size_t ConsoleColumns = 80;
+
+// The columns `text` (UTF-8) takes in a console: one per character, two for the wide
+// characters of East Asian scripts.
+std::size_t DisplayWidth(std::string_view text);
+
+// `text` broken into lines of at most ConsoleColumns, at spaces where it can be and inside a
+// word only when the word alone is too long; the first line keeps the text's leading spaces,
+// and the lines after it are indented by `indent` spaces. Each line ends in a line feed.
+std::string Wrapped(std::string_view text, std::size_t indent);

@@ -1,0 +1,136 @@
+#include "checker/verdict.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "host/build_signatures.h"
+
+namespace {
+
+std::optional<std::string> GameReason(const GameIdentification& game) {
+    using Kind = GameIdentification::Kind;
+    switch (game.kind) {
+        case Kind::Identified:
+            if (IsBoundBuild(game.build)) {
+                return std::nullopt;
+            }
+            if (game.build == UnknownHostBuild) {
+                return "it is an unknown build";
+            }
+            return "it is build " + std::to_string(game.build);
+        case Kind::Packed:
+            return std::nullopt;
+        case Kind::NotX86:
+            return "it is not a 32-bit program";
+        case Kind::Library:
+        case Kind::NotAProgram:
+            return "it is not a program";
+        case Kind::Damaged:
+            return "the game's program is damaged";
+        case Kind::Unreadable:
+            return "the game's program cannot be read";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> PluginReason(const PluginInstallation& plugin) {
+    using State = PluginInstallation::State;
+    switch (plugin.state) {
+        case State::Missing:
+            return std::string(PluginFileName) + " is missing";
+        case State::NotVelmorant:
+            return std::string(PluginFileName) + " is not Velmorant";
+        case State::NotX86:
+            return std::string(PluginFileName) + " is not a 32-bit library";
+        case State::Installed:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Why ShakeIntensity is missing from what the plug-in reads.
+std::string MissingIntensityReason(const SettingsCheck& settings, const std::string& name) {
+    if (settings.utf16) {
+        return name + " is saved as UTF-16";
+    }
+    if (!settings.mainSection) {
+        return name + " has no [MAIN] line";
+    }
+    if (!settings.shakeIntensity.misspelling.empty()) {
+        return "ShakeIntensity is misspelt " + settings.shakeIntensity.misspelling;
+    }
+    return "ShakeIntensity is not set";
+}
+
+std::optional<std::string> SettingsReason(const SettingsCheck& settings, const std::string& name) {
+    switch (settings.file) {
+        case SettingsCheck::File::Missing:
+            return settings.textFileBeside ? name + " is named " + name + ".txt"
+                                           : name + " is missing";
+        case SettingsCheck::File::Folder:
+            return name + " is a folder";
+        case SettingsCheck::File::Unreadable:
+            return name + " cannot be read";
+        case SettingsCheck::File::Read:
+            break;
+    }
+    const SettingCheck& intensity = settings.shakeIntensity;
+    if (!intensity.set) {
+        return MissingIntensityReason(settings, name);
+    }
+    if (intensity.value == 0.0f) {
+        // Written as a plain 0, its one warning is that the shake is off.
+        return intensity.warnings.size() == 1 ? "ShakeIntensity is 0, the shake is off"
+                                              : "ShakeIntensity reads as 0";
+    }
+    if (std::isnan(intensity.value)) {
+        return "ShakeIntensity is not a number (NaN)";
+    }
+    const float required = settings.requiredSpeed.value;
+    if (std::isnan(required)) {
+        return "RequiredSpeed is not a number (NaN)";
+    }
+    if (required == std::numeric_limits<float>::infinity()) {
+        return "RequiredSpeed is beyond every speed";
+    }
+    return std::nullopt;
+}
+
+std::string FromWhatSpeed(float required) {
+    if (required < 0.0f) {
+        return "at any speed, even standing still";
+    }
+    if (required == 0.0f) {
+        return "whenever the vehicle moves";
+    }
+    return "at speeds above " + SettingText(required);
+}
+
+}  // namespace
+
+Verdict DecideVerdict(const GameIdentification& game, const PluginInstallation& plugin,
+                      const SettingsCheck& settings, const std::string& settingsName) {
+    if (const auto reason = GameReason(game)) {
+        return {Outcome::DoesNothing,
+                "Result: Velmorant will do nothing in this game: " + *reason + "."};
+    }
+    if (game.kind == GameIdentification::Kind::Packed) {
+        return {Outcome::CannotTell,
+                "Result: cannot tell if Velmorant works: the game's program is packed."};
+    }
+    if (const auto reason = PluginReason(plugin)) {
+        return {Outcome::NotInstalled, "Result: Velmorant is not installed: " + *reason + "."};
+    }
+    // A long name the player chose would not leave the verdict on one line.
+    const std::string name = settingsName.size() <= 24 ? settingsName : "the settings file";
+    if (const auto reason = SettingsReason(settings, name)) {
+        return {Outcome::NeverShakes, "Result: the camera will never shake: " + *reason + "."};
+    }
+    return {Outcome::WillShake,
+            "Result: the camera will shake " + FromWhatSpeed(settings.requiredSpeed.value) + "."};
+}
+
+int ExitStatus(Outcome outcome) {
+    return outcome == Outcome::WillShake ? 0 : 1;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "checker/game_folder.h"
+#include "checker/game_identification.h"
+#include "checker/settings_check.h"
+
+// The one conclusion the checker draws from everything it found.
+enum class Outcome {
+    WillShake,     // the camera will shake, from some speed on
+    NeverShakes,   // installed in a game it works in, but the settings keep the camera still
+    DoesNothing,   // the game is not one the plug-in works in
+    CannotTell,    // the game's program does not show its build until it runs
+    NotInstalled,  // no working copy of the plug-in where the game loads it
+};
+
+struct Verdict {
+    Outcome outcome;
+    std::string line;  // the last line of the report: the outcome and its one reason
+};
+
+// Game first (nothing helps in a game the plug-in does not know), then the installation, then
+// the settings. `settingsName` is the settings file's name as the player sees it.
+Verdict DecideVerdict(const GameIdentification& game, const PluginInstallation& plugin,
+                      const SettingsCheck& settings, const std::string& settingsName);
+
+// 0 only when the camera will shake.
+int ExitStatus(Outcome outcome);

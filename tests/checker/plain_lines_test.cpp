@@ -1,0 +1,51 @@
+#include "checker/plain_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+TEST(PlainLinesTest, WideCharactersTakeTwoColumns) {
+    EXPECT_EQ(DisplayWidth("Game.exe"), 8u);
+    EXPECT_EQ(DisplayWidth("Zo\xC3\xAB.exe"), 7u);                        // Zoë.exe
+    EXPECT_EQ(DisplayWidth("\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0"), 4u);      // Игра
+    EXPECT_EQ(DisplayWidth("\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0"), 6u);  // ゲーム
+}
+
+TEST(PlainLinesTest, LongTextBreaksAtSpacesAndLongWordsWhereTheLineEnds) {
+    const std::string words(30, 'w');
+    const std::string path = "/" + std::string(100, 'p');
+    const std::string japanese = [] {
+        std::string text;
+        for (int i = 0; i < 50; ++i) {
+            text += "\xE3\x82\xB2";  // ゲ
+        }
+        return text;
+    }();
+    for (const std::string& text :
+         {words + " " + words + " " + words + " " + words, "Game folder: " + path,
+          "  " + words + " " + words + " " + words, japanese + " " + japanese}) {
+        SCOPED_TRACE(text);
+        const std::string wrapped = Wrapped(text, 4);
+        std::istringstream lines(wrapped);
+        std::string joined;
+        int count = 0;
+        for (std::string line; std::getline(lines, line); ++count) {
+            EXPECT_LE(DisplayWidth(line), ConsoleColumns) << line;
+            if (count > 0) {
+                ASSERT_TRUE(line.starts_with("    ")) << line;
+                line.erase(0, 4);
+                // A broken word goes on where it stopped, a broken sentence after a space.
+                joined += text.find(joined + line) == 0 ? "" : " ";
+            }
+            joined += line;
+        }
+        EXPECT_GT(count, 1);
+        EXPECT_EQ(joined, text);
+    }
+    EXPECT_EQ(Wrapped("short", 2), "short\n");
+}
+
+}  // namespace

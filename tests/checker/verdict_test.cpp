@@ -1,0 +1,130 @@
+#include "checker/verdict.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+namespace {
+
+using Kind = GameIdentification::Kind;
+using State = PluginInstallation::State;
+using File = SettingsCheck::File;
+
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float infinity = std::numeric_limits<float>::infinity();
+
+SettingsCheck Settings(float intensity, float required) {
+    SettingsCheck settings;
+    settings.file = File::Read;
+    settings.mainSection = true;
+    settings.shakeIntensity = {"ShakeIntensity", true, "x", intensity, "", {}};
+    settings.requiredSpeed = {"RequiredSpeed", true, "x", required, "", {}};
+    return settings;
+}
+
+TEST(VerdictTest, TheFirstFindingThatStopsTheShakeDecides) {
+    const GameIdentification game1001{Kind::Identified, 1001, 0x00400000};
+    PluginInstallation installed;
+    installed.state = State::Installed;
+    struct Case {
+        std::string name;
+        GameIdentification game;
+        State plugin;
+        SettingsCheck settings;
+        Outcome outcome;
+        std::string reason;  // a piece of the verdict line
+    };
+    const SettingsCheck good = Settings(0.05f, 20);
+    SettingsCheck missing;
+    SettingsCheck txt;
+    txt.textFileBeside = true;
+    SettingsCheck folder;
+    folder.file = File::Folder;
+    SettingsCheck unreadable;
+    unreadable.file = File::Unreadable;
+    SettingsCheck utf16 = Settings(0, 0);
+    utf16.utf16 = true;
+    utf16.mainSection = false;
+    utf16.shakeIntensity.set = utf16.requiredSpeed.set = false;
+    SettingsCheck noMain = utf16;
+    noMain.utf16 = false;
+    SettingsCheck misspelt = Settings(0, 1);
+    misspelt.shakeIntensity.set = false;
+    misspelt.shakeIntensity.misspelling = "ShakeIntesity";
+    SettingsCheck unset = misspelt;
+    unset.shakeIntensity.misspelling.clear();
+    SettingsCheck zero = Settings(0, 1);
+    zero.shakeIntensity.warnings = {{"is 0", "set it"}};
+    const Case cases[] = {
+        {"all well", game1001, State::Installed, good, Outcome::WillShake, "above 20"},
+        {"any movement", game1001, State::Installed, Settings(1, 0), Outcome::WillShake, "moves"},
+        {"even standing still", game1001, State::Installed, Settings(1, -infinity),
+         Outcome::WillShake, "standing still"},
+        {"unknown game before anything else",
+         {Kind::Identified, 0, 0},
+         State::Missing,
+         missing,
+         Outcome::DoesNothing,
+         "unknown build"},
+        {"other build",
+         {Kind::Identified, 3210, 0},
+         State::Installed,
+         good,
+         Outcome::DoesNothing,
+         "3210"},
+        {"64-bit game",
+         {Kind::NotX86, 0, 0},
+         State::Installed,
+         good,
+         Outcome::DoesNothing,
+         "32-bit"},
+        {"damaged game",
+         {Kind::Damaged, 0, 0},
+         State::Installed,
+         good,
+         Outcome::DoesNothing,
+         "damaged"},
+        {"packed game",
+         {Kind::Packed, 0, 0},
+         State::Missing,
+         missing,
+         Outcome::CannotTell,
+         "packed"},
+        {"no plug-in before the settings", game1001, State::Missing, missing, Outcome::NotInstalled,
+         "velmorant.dll is missing"},
+        {"not Velmorant", game1001, State::NotVelmorant, good, Outcome::NotInstalled,
+         "not Velmorant"},
+        {"64-bit plug-in", game1001, State::NotX86, good, Outcome::NotInstalled, "32-bit"},
+        {"settings missing", game1001, State::Installed, missing, Outcome::NeverShakes,
+         "velmorant.ini is missing"},
+        {"settings named .txt", game1001, State::Installed, txt, Outcome::NeverShakes,
+         "velmorant.ini.txt"},
+        {"settings a folder", game1001, State::Installed, folder, Outcome::NeverShakes, "folder"},
+        {"settings unreadable", game1001, State::Installed, unreadable, Outcome::NeverShakes,
+         "cannot be read"},
+        {"UTF-16 before no [MAIN]", game1001, State::Installed, utf16, Outcome::NeverShakes,
+         "UTF-16"},
+        {"no [MAIN]", game1001, State::Installed, noMain, Outcome::NeverShakes, "[MAIN]"},
+        {"misspelt", game1001, State::Installed, misspelt, Outcome::NeverShakes, "ShakeIntesity"},
+        {"not set", game1001, State::Installed, unset, Outcome::NeverShakes, "not set"},
+        {"intensity 0", game1001, State::Installed, zero, Outcome::NeverShakes, "off"},
+        {"intensity NaN", game1001, State::Installed, Settings(nan, 1), Outcome::NeverShakes,
+         "NaN"},
+        {"speed NaN", game1001, State::Installed, Settings(1, nan), Outcome::NeverShakes, "NaN"},
+        {"speed infinite", game1001, State::Installed, Settings(1, infinity), Outcome::NeverShakes,
+         "RequiredSpeed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PluginInstallation plugin;
+        plugin.state = c.plugin;
+        const Verdict verdict = DecideVerdict(c.game, plugin, c.settings, "velmorant.ini");
+        EXPECT_EQ(verdict.outcome, c.outcome) << verdict.line;
+        EXPECT_NE(verdict.line.find(c.reason), std::string::npos) << verdict.line;
+        EXPECT_LE(verdict.line.size(), 80u) << verdict.line;
+        EXPECT_EQ(ExitStatus(verdict.outcome), c.outcome == Outcome::WillShake ? 0 : 1);
+    }
+}
+
+}  // namespace
