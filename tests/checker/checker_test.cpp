@@ -21,14 +21,31 @@ struct CheckRun {
     int status;
     std::string output;
     std::vector<std::string> lines;
-    bool inputLeft;  // whether the run left its input unread
+    bool inputLeft;      // whether the run left its input unread
+    std::string joined;  // the output with each line's continuations joined to it
 };
+
+// `output` with every line break that continues a line (one followed by an indent) made a
+// space, so that a name broken across two lines is found whole.
+std::string Joined(const std::string& output) {
+    std::string joined;
+    for (std::size_t at = 0; at < output.size(); ++at) {
+        if (output[at] == '\n' && at + 1 < output.size() && output[at + 1] == ' ') {
+            joined += ' ';
+            at = output.find_first_not_of(' ', at + 1) - 1;
+        } else {
+            joined += output[at];
+        }
+    }
+    return joined;
+}
 
 CheckRun Check(const std::vector<fs::path>& arguments, bool ownConsole = false) {
     std::ostringstream out;
     std::istringstream in("\n");
     const int status = RunChecker({arguments, ownConsole}, out, in);
-    CheckRun run{status, out.str(), {}, in.peek() != std::char_traits<char>::eof()};
+    CheckRun run{status, out.str(), {}, in.peek() != std::char_traits<char>::eof(), {}};
+    run.joined = Joined(run.output);
     std::istringstream lines(run.output);
     for (std::string line; std::getline(lines, line);) {
         run.lines.push_back(line);
@@ -429,11 +446,11 @@ TEST_F(CheckerTest, EachInstallationGetsTheOneOutcomeItsFindingsLeadTo) {
             EXPECT_EQ(OutcomeOf(run.lines[verdict]), c.outcome) << run.output;
             EXPECT_EQ(run.status, c.outcome == Outcome::WillShake ? 0 : 1) << run.output;
             for (const std::string& name : c.mentions) {
-                EXPECT_NE(run.output.find(name), std::string::npos) << name << " in\n"
+                EXPECT_NE(run.joined.find(name), std::string::npos) << name << " in\n"
                                                                     << run.output;
             }
             for (const std::string& name : c.absent) {
-                EXPECT_EQ(run.output.find(name), std::string::npos) << name << " in\n"
+                EXPECT_EQ(run.joined.find(name), std::string::npos) << name << " in\n"
                                                                     << run.output;
             }
         }
@@ -456,9 +473,35 @@ TEST_F(CheckerTest, SettingsAreReadWhereThePlugInReadsThemOrWhereNamed) {
     // A named settings file is read, and said to be other than the plug-in's own choice.
     const CheckRun named = Check({"game/game.exe", "velmorant.ini"});
     EXPECT_NE(named.output.find("ShakeIntensity = 7\n"), std::string::npos) << named.output;
-    EXPECT_NE(named.output.find((folder / "velmorant.ini").string()), std::string::npos)
+    EXPECT_NE(named.joined.find((folder / "velmorant.ini").string()), std::string::npos)
         << named.output;
     EXPECT_EQ(fs::current_path(), folder) << "the check left the working folder changed";
+}
+
+TEST_F(CheckerTest, FoldersAndProgramsOfAnyNameAreCheckedAndNamed) {
+    for (const auto& [folderName, programName] : ForeignNames) {
+        const std::string shown(reinterpret_cast<const char*>(programName));
+        SCOPED_TRACE(shown);
+        const fs::path game = folder / fs::path(folderName);
+        fs::create_directory(game);
+        WriteGame(game / fs::path(programName), 1001);
+        WriteLibrary(game / "velmorant.dll", {});
+        writeFile(game / "velmorant.ini", clean);
+        for (const bool dropped : {false, true}) {
+            SCOPED_TRACE(dropped ? "dropped on it" : "run in the folder");
+            fs::current_path(dropped ? folder : game);
+            const CheckRun run = Check(dropped ? std::vector<fs::path>{game / fs::path(programName)}
+                                               : std::vector<fs::path>{},
+                                       dropped);
+            fs::current_path(folder);
+            ExpectAPlayersReport(run, dropped);
+            EXPECT_EQ(run.status, 0) << run.output;
+            EXPECT_NE(run.joined.find(reinterpret_cast<const char*>(folderName)), std::string::npos)
+                << run.output;
+            EXPECT_NE(run.joined.find("Game: " + shown + ", build 1001"), std::string::npos)
+                << run.output;
+        }
+    }
 }
 
 TEST_F(CheckerTest, NothingToCheckIsSaidWithWhatToDoAndStatus2) {
@@ -481,7 +524,7 @@ TEST_F(CheckerTest, NothingToCheckIsSaidWithWhatToDoAndStatus2) {
         SCOPED_TRACE(c.name);
         const CheckRun run = Check(c.arguments);
         EXPECT_EQ(run.status, 2) << run.output;
-        EXPECT_NE(run.output.find(c.mentions), std::string::npos) << run.output;
+        EXPECT_NE(run.joined.find(c.mentions), std::string::npos) << run.output;
         for (const std::string& line : run.lines) {
             EXPECT_LE(DisplayWidth(line), ConsoleColumns) << line;
             EXPECT_FALSE(OutcomeOf(line)) << line;
