@@ -118,7 +118,8 @@ void ReportGame(Report& report, const GameChoice& game, bool searched) {
     if (searched && game.programs > 1 && !game.file.empty() &&
         !(found.kind == Kind::Identified && found.build == UnknownHostBuild)) {
         report.line("(" + name + " is one of " + std::to_string(game.programs) +
-                    " programs here. To check another, drop it on velmorant-check.)");
+                    " programs here. To check another, drop it on velmorant-check, or name it: "
+                    "velmorant-check OTHER.exe)");
     }
 }
 
@@ -127,7 +128,7 @@ void ReportPlugin(Report& report, const PluginInstallation& plugin) {
     const std::string own = VelmorantVersion;
     switch (plugin.state) {
         case State::Missing:
-            report.line(std::string("Plug-in: ") + PluginFileName + " is not here.");
+            report.line("Plug-in: not found.");
             report.advice({std::string(PluginFileName) + " is not in the game's folder, so the "
                                                          "game cannot load Velmorant.",
                            std::string("Copy ") + PluginFileName +

@@ -260,9 +260,9 @@ void AdviseAboutMissingSetting(const SettingsCheck& check, SettingCheck& setting
                                const Effects& effects) {
     if (!setting.misspelling.empty()) {
         setting.warnings.push_back({setting.misspelling +
-                                        " in [MAIN] is not a setting: it is "
+                                        " in [MAIN] is not a setting Velmorant knows; it is "
                                         "probably " +
-                                        setting.key + ", misspelt. So the plug-in uses 0 for " +
+                                        setting.key + " misspelt, so the plug-in uses 0 for " +
                                         setting.key + ".",
                                     "Correct it to " + setting.key + "."});
     } else if (check.mainSection && !check.utf16) {

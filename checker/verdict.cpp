@@ -58,7 +58,7 @@ std::string MissingIntensityReason(const SettingsCheck& settings, const std::str
         return name + " has no [MAIN] line";
     }
     if (!settings.shakeIntensity.misspelling.empty()) {
-        return "ShakeIntensity is misspelt " + settings.shakeIntensity.misspelling;
+        return "ShakeIntensity is spelt " + settings.shakeIntensity.misspelling;
     }
     return "ShakeIntensity is not set";
 }

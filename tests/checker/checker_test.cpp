@@ -190,7 +190,7 @@ void ExpectAPlayersReport(const CheckRun& run, bool ownConsole) {
             EXPECT_TRUE(run.lines[next].starts_with("  What to do: ")) << run.lines[i];
         }
         if (*outcome == Outcome::WillShake) {
-            for (const char* denial : {"never shake", "does nothing", "cannot load", "not here"}) {
+            for (const char* denial : {"never shake", "does nothing", "cannot load", "not found"}) {
                 EXPECT_EQ(run.lines[i].find(denial), std::string::npos) << run.lines[i];
             }
         }
