@@ -68,6 +68,14 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
     return d[a.size()][b.size()];
 }
 
+// Whether one or two edits turn `key` into `wanted`. Names that differ more in length cannot
+// be that close, and are not compared: a key may be as long as a line.
+bool CloseTo(std::string_view key, std::string_view wanted) {
+    const std::size_t longer = std::max(key.size(), wanted.size());
+    const std::size_t shorter = std::min(key.size(), wanted.size());
+    return longer - shorter <= 2 && EditDistance(key, wanted) <= 2;
+}
+
 // What a value of each troublesome kind does to the camera, for one setting.
 struct Effects {
     const char* example;  // a good line to write
@@ -209,7 +217,7 @@ void LookThroughLines(SettingsCheck& check, char* text, std::size_t size) {
                     check.otherSection = section.value_or("");
                     check.beforeSections = !section;
                 }
-            } else if (inMain && EditDistance(folded, wanted) <= 2) {
+            } else if (inMain && CloseTo(folded, wanted)) {
                 setting->misspelling = key;
             }
         }

@@ -12,7 +12,8 @@
 // Explorer or had a file dropped on it: the window then closes as soon as the program ends.
 bool ConsoleIsThisProgramsAlone();
 
-// Prepares standard output for UTF-8 text and returns the stream to write it to.
+// The stream for the report, whose UTF-8 text a console shows as written, every script
+// included; redirected, it gets the UTF-8 bytes.
 std::ostream& PlayerOutput();
 
 // `name` as the narrow file functions take it (the system's code page on Windows, the bytes
