@@ -62,12 +62,17 @@ WordReading ReadImageWord(const PeImage& image, const ByteSource& bytes, std::ui
 }  // namespace
 
 GameIdentification IdentifyGameFile(const std::string& path) {
-    GameIdentification result;
     const FileBytes bytes(path);
     if (!bytes.open()) {
+        GameIdentification result;
         result.problem = "cannot be opened as a file";
         return result;
     }
+    return IdentifyGame(bytes);
+}
+
+GameIdentification IdentifyGame(const ByteSource& bytes) {
+    GameIdentification result;
     auto parsed = ParsePeImage(bytes);
     if (const auto* problem = std::get_if<std::string>(&parsed)) {
         result.problem = *problem;
@@ -88,7 +93,7 @@ GameIdentification IdentifyGameFile(const std::string& path) {
 
     bool madeAtRunTime = false;
     bool cutShort = false;
-    result.build = FirstMatchingBuild([&](std::uint32_t address) {
+    const std::uint32_t build = FirstMatchingBuild([&](std::uint32_t address) {
         const WordReading reading = ReadImageWord(image, bytes, address - PreferredBase);
         madeAtRunTime = madeAtRunTime || reading.madeAtRunTime;
         cutShort = cutShort || reading.cutShort;
@@ -99,6 +104,7 @@ GameIdentification IdentifyGameFile(const std::string& path) {
         return result;
     }
     result.kind = GameIdentification::Kind::Identified;
+    result.build = build;
     if (result.build == UnknownHostBuild) {
         for (const PeSection& section : image.sections) {
             madeAtRunTime = madeAtRunTime || PackerSection(section.name);

@@ -199,6 +199,13 @@ TEST_F(GameIdentificationTest, BadFilesGetOneReasonAndNoBuild) {
     for (std::size_t at = 0x178 + 16; at < 0x178 + 24; ++at) {
         hugeSection[at] = 0xFF;  // raw size and offset of .text
     }
+    // Headers said to run past the file's end, over the place of build 1001's word, while
+    // 1011's word lies in section data the file holds: a later row's match names no build.
+    Pe32Writer shortHeaders = GameOfBuild(1011);
+    shortHeaders.sections = {{".rdata", 0x00424000, 0x1000, 0x600, false}};
+    std::vector<std::uint8_t> headersPastTheEnd = shortHeaders.bytes();
+    ASSERT_LT(headersPastTheEnd.size(), 0x1000u);
+    headersPastTheEnd[0x80 + 24 + 61] = 0x20;  // headers size 0x2000
     struct Case {
         std::string name;
         std::vector<std::uint8_t> bytes;
@@ -211,6 +218,7 @@ TEST_F(GameIdentificationTest, BadFilesGetOneReasonAndNoBuild) {
         {"PE header offset past the end", hostileOffset, "MS-DOS"},
         {"too many sections", manySections, "65535 sections"},
         {"section data past the end", hugeSection, "truncated"},
+        {"headers past the end", headersPastTheEnd, "truncated"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,6 +226,7 @@ TEST_F(GameIdentificationTest, BadFilesGetOneReasonAndNoBuild) {
         const GameIdentification found = IdentifyGameFile("game.exe");
         EXPECT_EQ(found.kind, Kind::Unreadable);
         EXPECT_NE(found.problem.find(c.says), std::string::npos) << found.problem;
+        EXPECT_EQ(found.build, 0u);
     }
     std::filesystem::create_directory("folder.exe");
     for (const std::string name : {"missing.exe", "folder.exe"}) {
