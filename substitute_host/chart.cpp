@@ -151,12 +151,17 @@ bool WriteChart(const std::string& path, const std::vector<TickRecord>& ticks) {
         }
         if (std::isfinite(thresholds[i])) {
             const double y = speed.y(thresholds[i]);
+            // A segment that starts in the right half is labelled from its end, leftwards, so
+            // that the label stays inside the plot.
+            const bool fromEnd = i * band > plotWidth / 2;
+            const std::string label =
+                fromEnd ? "x=\"" + Number(left + end * band - 6) + "\" text-anchor=\"end\""
+                        : "x=\"" + Number(left + i * band + 6) + "\"";
             svg << "<line class=\"threshold\" x1=\"" << left + i * band << "\" y1=\"" << y
                 << "\" x2=\"" << left + end * band << "\" y2=\"" << y
                 << "\" stroke=\"steelblue\" stroke-dasharray=\"6 4\"/>\n"
-                << "<text x=\"" << left + i * band + 6 << "\" y=\"" << y - 5
-                << "\" fill=\"steelblue\">RequiredSpeed " << Number(thresholds[i])
-                << ": shakes only above</text>\n";
+                << "<text " << label << " y=\"" << y - 5 << "\" fill=\"steelblue\">RequiredSpeed "
+                << Number(thresholds[i]) << ": shakes only above</text>\n";
         }
         i = end;
     }
