@@ -82,12 +82,16 @@ bool StartsAsWindowsProgram(const ByteSource& bytes) {
 }  // namespace
 
 GameIdentification IdentifyGameFile(const std::filesystem::path& path) {
-    using Kind = GameIdentification::Kind;
-    GameIdentification result;
     const FileBytes bytes(path);
     if (!bytes.open()) {
-        return result;
+        return {};
     }
+    return IdentifyGame(bytes);
+}
+
+GameIdentification IdentifyGame(const ByteSource& bytes) {
+    using Kind = GameIdentification::Kind;
+    GameIdentification result;
     auto parsed = ParsePeImage(bytes);
     if (std::holds_alternative<std::string>(parsed)) {
         result.kind = StartsAsWindowsProgram(bytes) ? Kind::Damaged : Kind::NotAProgram;
@@ -106,7 +110,7 @@ GameIdentification IdentifyGameFile(const std::filesystem::path& path) {
 
     bool madeAtRunTime = false;
     bool cutShort = false;
-    result.build = FirstMatchingBuild([&](std::uint32_t address) {
+    const std::uint32_t build = FirstMatchingBuild([&](std::uint32_t address) {
         const WordReading reading = ReadImageWord(image, bytes, address - PreferredBase);
         madeAtRunTime = madeAtRunTime || reading.madeAtRunTime;
         cutShort = cutShort || reading.cutShort;
@@ -117,6 +121,7 @@ GameIdentification IdentifyGameFile(const std::filesystem::path& path) {
         return result;
     }
     result.kind = Kind::Identified;
+    result.build = build;
     if (result.build == UnknownHostBuild) {
         for (const PeSection& section : image.sections) {
             madeAtRunTime = madeAtRunTime || PackerSection(section.name);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "checker/byte_source.h"
+
 // Which build of the game an executable file is, told by the signature words the plug-in
 // compares, read from where the loaded image would hold them.
 struct GameIdentification {
@@ -21,3 +23,6 @@ struct GameIdentification {
 };
 
 GameIdentification IdentifyGameFile(const std::filesystem::path& path);
+
+// The same for an executable's bytes, from wherever they come.
+GameIdentification IdentifyGame(const ByteSource& bytes);

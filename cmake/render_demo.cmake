@@ -1,6 +1,6 @@
-# Runs the demo's drive in the substitute host with the player's sample settings, compares its
-# table with the expected one, and renders its chart with rsvg-convert, which fails on a
-# malformed SVG. Arguments: HOST, LIBRARY, SCENARIO, SETTINGS, EXPECTED, WORKDIR, RENDERER.
+# Runs a scenario in the substitute host as the demo does, with the player's sample settings,
+# compares its table with the expected one, and renders its chart with rsvg-convert, which fails
+# on a malformed SVG. Arguments: HOST, LIBRARY, SCENARIO, SETTINGS, EXPECTED, WORKDIR, RENDERER.
 if(NOT RENDERER)
   message(FATAL_ERROR "rsvg-convert not found: install librsvg2-bin (./scripts/test does)")
 endif()
@@ -10,7 +10,7 @@ file(COPY ${SETTINGS} DESTINATION ${WORKDIR})
 execute_process(COMMAND ${HOST} --table --chart drive.svg ${LIBRARY} ${SCENARIO}
   WORKING_DIRECTORY ${WORKDIR} RESULT_VARIABLE status OUTPUT_VARIABLE table ERROR_VARIABLE errors)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "the demo's drive failed (${status}):\n${table}${errors}")
+  message(FATAL_ERROR "the demo's run of ${SCENARIO} failed (${status}):\n${table}${errors}")
 endif()
 file(READ ${EXPECTED} expected)
 if(NOT table STREQUAL expected)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "core/vehicle_kinds.h"
@@ -12,6 +13,7 @@ namespace {
 constexpr double width = 900, height = 470;
 constexpr double left = 80, right = 80, top = 70, bottom = 70;
 constexpr double plotWidth = width - left - right, plotHeight = height - top - bottom;
+constexpr double absent = std::numeric_limits<double>::quiet_NaN();
 
 // A linear scale from [low, high] to the plot's height, with round tick values.
 struct Scale {
@@ -74,13 +76,16 @@ Span SpanOf(const TickRecord& tick) {
 
 }  // namespace
 
-bool WriteChart(const std::string& path, const std::vector<TickRecord>& ticks, float threshold) {
-    std::vector<double> speeds, strengths;
+bool WriteChart(const std::string& path, const std::vector<TickRecord>& ticks) {
+    std::vector<double> speeds, thresholds, strengths;
     for (const TickRecord& tick : ticks) {
-        speeds.push_back(tick.vehicle ? tick.vehicle->speed : 0.0);
+        speeds.push_back(tick.vehicle ? tick.vehicle->speed : absent);
+        thresholds.push_back(tick.settings ? tick.settings->requiredSpeed : absent);
         strengths.push_back(tick.strength ? *tick.strength : 0.0);
     }
-    const Scale speed = ScaleOf(speeds, std::isfinite(threshold) ? threshold : 0.0);
+    std::vector<double> speedsAndThresholds = speeds;
+    speedsAndThresholds.insert(speedsAndThresholds.end(), thresholds.begin(), thresholds.end());
+    const Scale speed = ScaleOf(speedsAndThresholds, 0.0);
     const Scale strength = ScaleOf(strengths, 0.0);
     const std::size_t count = std::max<std::size_t>(ticks.size(), 1);
     const double band = plotWidth / count;
@@ -138,26 +143,61 @@ bool WriteChart(const std::string& path, const std::vector<TickRecord>& ticks, f
         << "<text transform=\"translate(" << width - 18 << " " << top + plotHeight / 2
         << ") rotate(90)\" text-anchor=\"middle\" fill=\"firebrick\">shake strength</text>\n";
 
-    if (std::isfinite(threshold)) {
-        svg << "<line x1=\"" << left << "\" y1=\"" << speed.y(threshold) << "\" x2=\""
-            << left + plotWidth << "\" y2=\"" << speed.y(threshold)
-            << "\" stroke=\"steelblue\" stroke-dasharray=\"6 4\"/>\n"
-            << "<text x=\"" << left + 6 << "\" y=\"" << speed.y(threshold) - 5
-            << "\" fill=\"steelblue\">RequiredSpeed " << Number(threshold)
-            << ": shakes only above</text>\n";
+    // Each run of ticks with one finite threshold gets its own dashed segment and label.
+    for (std::size_t i = 0; i < ticks.size();) {
+        std::size_t end = i + 1;
+        while (end < ticks.size() && thresholds[end] == thresholds[i]) {
+            ++end;
+        }
+        if (std::isfinite(thresholds[i])) {
+            const double y = speed.y(thresholds[i]);
+            // A segment that starts in the right half is labelled from its end, leftwards, so
+            // that the label stays inside the plot.
+            const bool fromEnd = i * band > plotWidth / 2;
+            const std::string label =
+                fromEnd ? "x=\"" + Number(left + end * band - 6) + "\" text-anchor=\"end\""
+                        : "x=\"" + Number(left + i * band + 6) + "\"";
+            svg << "<line class=\"threshold\" x1=\"" << left + i * band << "\" y1=\"" << y
+                << "\" x2=\"" << left + end * band << "\" y2=\"" << y
+                << "\" stroke=\"steelblue\" stroke-dasharray=\"6 4\"/>\n"
+                << "<text " << label << " y=\"" << y - 5 << "\" fill=\"steelblue\">RequiredSpeed "
+                << Number(thresholds[i]) << ": shakes only above</text>\n";
+        }
+        i = end;
     }
 
-    const auto polyline = [&](const std::vector<double>& values, const Scale& scale,
-                              const char* colour) {
-        svg << "<polyline fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"2\" points=\"";
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            const double value = std::isfinite(values[i]) ? values[i] : 0.0;
-            svg << x(i) << ',' << scale.y(value) << ' ';
+    // A line through each run of finite values; a run of one tick is a dot.
+    const auto lines = [&](const std::vector<double>& values, const Scale& scale, const char* name,
+                           const char* colour) {
+        for (std::size_t i = 0; i < values.size();) {
+            if (!std::isfinite(values[i])) {
+                ++i;
+                continue;
+            }
+            std::size_t end = i + 1;
+            while (end < values.size() && std::isfinite(values[end])) {
+                ++end;
+            }
+            if (end - i == 1) {
+                svg << "<circle class=\"" << name << "\" cx=\"" << x(i) << "\" cy=\""
+                    << scale.y(values[i]) << "\" r=\"2.5\" fill=\"" << colour << "\"/>\n";
+            } else {
+                svg << "<polyline class=\"" << name << "\" fill=\"none\" stroke=\"" << colour
+                    << "\" stroke-width=\"2\" points=\"";
+                for (std::size_t at = i; at < end; ++at) {
+                    svg << x(at) << ',' << scale.y(values[at]) << ' ';
+                }
+                svg << "\"/>\n";
+            }
+            i = end;
         }
-        svg << "\"/>\n";
     };
-    polyline(speeds, speed, "steelblue");
-    polyline(strengths, strength, "firebrick");
+    lines(speeds, speed, "speed", "steelblue");
+    std::vector<double> drawnStrengths;
+    for (const double value : strengths) {
+        drawnStrengths.push_back(std::isfinite(value) ? value : 0.0);
+    }
+    lines(drawnStrengths, strength, "strength", "firebrick");
 
     // The legend, above the plot.
     const double legendY = top - 22;

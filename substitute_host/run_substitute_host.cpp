@@ -5,31 +5,37 @@
 //
 // Prints one line per scenario event (see README.md in this folder) and exits non-zero when a
 // check of the host's own failed. --table prints a per-tick table instead of the event lines;
-// --chart writes an SVG chart of speed and shake strength. The table says why a tick did not
-// shake; the chart shades the ticks without a vehicle or in a kind that never shakes.
+// --chart writes an SVG chart of speed and shake strength. The table gives the settings in
+// force wherever they change and says why a tick did not shake; the chart shades the ticks
+// without a vehicle or in a kind that never shakes, and draws each tick's threshold.
 #include "run_substitute_host.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "chart.h"
-#include "core/setting_number.h"
-#include "core/settings_file.h"
 #include "core/vehicle_kinds.h"
 #include "scenario.h"
 
 namespace {
 
-// Why a tick asked for no shake, in the order the plug-in's tick handler tests: the first
-// query's vehicle and its kind, its speed against RequiredSpeed, then the second query's.
-std::string NoShakeReason(const TickRecord& tick, float requiredSpeed) {
+// Why a tick asked for no shake: no active copy of the plug-in, or else the first of the tests
+// of the plug-in's tick handler that failed, in its order: the first query's vehicle and its
+// kind, its speed against RequiredSpeed, then the second query's.
+std::string NoShakeReason(const TickRecord& tick) {
     if (tick.strength) {
         return "";
+    }
+    if (!tick.settings) {
+        return "no active plug-in";
     }
     if (!tick.vehicle) {
         return "no vehicle";
@@ -37,17 +43,43 @@ std::string NoShakeReason(const TickRecord& tick, float requiredSpeed) {
     if (!VehicleKindShakes(tick.vehicle->kind)) {
         return "kind " + std::to_string(tick.vehicle->kind) + " never shakes";
     }
-    if (!(tick.vehicle->speed > requiredSpeed)) {
+    if (!(tick.vehicle->speed > tick.settings->requiredSpeed)) {
         return "not above RequiredSpeed";
     }
     return "no vehicle when the strength was measured";
 }
 
-void PrintTable(const std::vector<TickRecord>& ticks, float requiredSpeed) {
-    std::cout << "RequiredSpeed " << requiredSpeed << "\n"
-              << " tick  kind     speed     shake  why no shake\n";
+bool SameSettings(const std::optional<SettingsInForce>& a,
+                  const std::optional<SettingsInForce>& b) {
+    if (!a || !b) {
+        return !a && !b;
+    }
+    // Bit for bit, so that a NaN read again counts as the same and -0 differs from 0.
+    return std::bit_cast<std::uint32_t>(a->shakeIntensity) ==
+               std::bit_cast<std::uint32_t>(b->shakeIntensity) &&
+           std::bit_cast<std::uint32_t>(a->requiredSpeed) ==
+               std::bit_cast<std::uint32_t>(b->requiredSpeed);
+}
+
+// The settings in force from a tick on, as a line of the table.
+std::string SettingsLine(const std::optional<SettingsInForce>& settings) {
+    std::ostringstream line;
+    if (settings) {
+        line << "  -- settings in force: ShakeIntensity " << settings->shakeIntensity
+             << ", RequiredSpeed " << settings->requiredSpeed;
+    } else {
+        line << "  -- no active plug-in";
+    }
+    return line.str();
+}
+
+void PrintTable(const std::vector<TickRecord>& ticks) {
+    std::cout << " tick  kind     speed     shake  why no shake\n";
     for (std::size_t i = 0; i < ticks.size(); ++i) {
         const TickRecord& tick = ticks[i];
+        if (i == 0 || !SameSettings(tick.settings, ticks[i - 1].settings)) {
+            std::cout << SettingsLine(tick.settings) << '\n';
+        }
         std::cout << std::setw(5) << i + 1 << "  ";
         if (tick.vehicle) {
             std::cout << std::setw(4) << tick.vehicle->kind << "  " << std::setw(8) << std::fixed
@@ -61,16 +93,11 @@ void PrintTable(const std::vector<TickRecord>& ticks, float requiredSpeed) {
         } else {
             std::cout << "       -";
         }
-        const std::string reason = NoShakeReason(tick, requiredSpeed);
+        const std::string reason = NoShakeReason(tick);
         std::cout << (reason.empty() ? "" : "  ") << reason << '\n';
         std::cout.unsetf(std::ios::floatfield);
         std::cout << std::setprecision(6);
     }
-}
-
-// RequiredSpeed as the plug-in reads it from the settings file in the current folder.
-float RequiredSpeedInIni() {
-    return SettingNumber(ReadSettingsFile(SettingsFileName).main.get(RequiredSpeedKey));
 }
 
 }  // namespace
@@ -104,10 +131,10 @@ int RunSubstituteHost(int argc, char** argv) {
     const bool held = runner.run(scenario);
     if (table) {
         std::cout << (held ? "" : events.str());
-        PrintTable(runner.ticks(), RequiredSpeedInIni());
+        PrintTable(runner.ticks());
     }
     if (!chart.empty()) {
-        if (!WriteChart(chart, runner.ticks(), RequiredSpeedInIni())) {
+        if (!WriteChart(chart, runner.ticks())) {
             std::cerr << "cannot write " << chart << '\n';
             return 2;
         }

@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/setting_number.h"
+#include "core/settings_file.h"
 #include "heap_in_use.h"
 #include "host_span.h"
 
@@ -122,6 +124,12 @@ std::optional<Vehicle> ParseVehicle(const std::vector<std::string>& words, std::
     const Vehicle vehicle{std::stoi(words[at]), std::stof(words[at + 1])};
     at += 2;
     return vehicle;
+}
+
+// The settings as the plug-in's settings pass reads them from the file in the current folder.
+SettingsInForce SettingsReadNow() {
+    const IniSection main = ReadSettingsFile(SettingsFileName).main;
+    return {SettingNumber(main.get(ShakeIntensityKey)), SettingNumber(main.get(RequiredSpeedKey))};
 }
 
 }  // namespace
@@ -259,6 +267,9 @@ std::string ScenarioRunner::load(const std::string& name) {
         check(ImageSnapshot() == before, "a build the plug-in does not know is untouched");
     }
     copies.push_back({name, std::move(library), ImageSnapshot() != before});
+    if (copies.back().changedImage) {
+        settingsInForce = SettingsInForce{};
+    }
     return "loaded; " + SiteStates();
 }
 
@@ -266,6 +277,9 @@ std::vector<Jolt> ScenarioRunner::pass(std::uint32_t site) {
     TakeAnotherProgramsPasses();
     void* const result = PassSite(site);
     check(result == SiteResult(site), "the call's result reaches the game unchanged");
+    if (site == InitSiteAddress && settingsInForce) {
+        settingsInForce = SettingsReadNow();
+    }
     auto jolts = TakeJolts();
     for (const Jolt& jolt : jolts) {
         check(jolt.camera == HostPlace(CameraAddress), "the shake is asked of the game's camera");
@@ -283,7 +297,8 @@ std::string ScenarioRunner::tick(const std::vector<std::string>& words) {
     SetVehicles(first, second);
     const auto jolts = pass(TickSiteAddress);
     tickRecords.push_back(
-        {first, jolts.empty() ? std::nullopt : std::optional<float>(jolts.front().strength)});
+        {first, jolts.empty() ? std::nullopt : std::optional<float>(jolts.front().strength),
+         settingsInForce});
     return Describe(jolts) + passedThrough();
 }
 
@@ -342,6 +357,9 @@ std::string ScenarioRunner::soak(long ticks, long inits) {
         }
     }
     const std::size_t heapAtEnd = HeapInUse();
+    if (settingsInForce) {
+        settingsInForce = SettingsReadNow();
+    }
     check(unchanged == ticks + inits, "every pass returns the game routine's own result");
     check(heapAtEnd == heapSettled, "the heap in use after the first " + std::to_string(settled) +
                                         " passes is the heap in use at the end (" +
@@ -360,6 +378,9 @@ std::string ScenarioRunner::unload(const std::string& name) {
     const bool changedImage = copy->changedImage;
     const auto before = ImageSnapshot();
     copies.erase(copy);
+    if (changedImage) {
+        settingsInForce.reset();
+    }
     if (!changedImage) {
         check(ImageSnapshot() == before, "unloading an inert copy leaves the image as it found it");
     }

@@ -9,10 +9,18 @@
 #include "game.h"
 #include "plugin_library.h"
 
+// The two settings a copy of the plug-in holds.
+struct SettingsInForce {
+    float shakeIntensity = 0.0f;
+    float requiredSpeed = 0.0f;
+};
+
 // What one tick looked like, for the demo's table and chart.
 struct TickRecord {
     std::optional<Vehicle> vehicle;  // the first query's
     std::optional<float> strength;   // the shake asked for, if any
+    // The settings of the active copy at that tick; none when no copy is active.
+    std::optional<SettingsInForce> settings;
 };
 
 // Runs a scenario: one host event per line, reported on `out` one line each. Returns whether
@@ -55,5 +63,9 @@ private:
     std::vector<LoadedCopy> copies;             // in load order
     std::vector<std::uint8_t> imageBeforeLoad;  // before the first of the copies loaded
     std::vector<TickRecord> tickRecords;
+    // What the active copy holds: 0.0 each from its load, and at every pass of the settings
+    // call site what the host reads from the file with the plug-in's own reader at that moment
+    // (the plug-in itself tells nothing).
+    std::optional<SettingsInForce> settingsInForce;
     bool allHeld = true;
 };

@@ -111,6 +111,58 @@ TEST_F(GameIdentificationTest, CodeMadeOnlyAtRunTimeIsCalledPackedNotUnknown) {
     }
 }
 
+TEST_F(GameIdentificationTest, EitherCodeFlagMakesASectionCode) {
+    // Section flags: contains code, executable, contains initialised data, readable.
+    constexpr std::uint32_t CodeContents = 0x00000020, Executable = 0x20000000;
+    constexpr std::uint32_t Data = 0x00000040, Readable = 0x40000000;
+    constexpr std::size_t FirstSectionFlagsAt = 0x178 + 36;
+    struct Case {
+        std::string name;
+        std::uint32_t flags;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"code contents, not marked executable", CodeContents | Readable, Kind::Packed},
+        {"marked executable, no code contents", Executable | Readable, Kind::Packed},
+        {"data", Data | Readable, Kind::Identified},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pe32Writer game;
+        // One section over every signature place, with no file data: made at run time.
+        game.sections = {{"code", 0x00001000, 0x00460000, 0, true}};
+        std::vector<std::uint8_t> bytes = game.bytes();
+        for (std::size_t i = 0; i < 4; ++i) {
+            bytes.at(FirstSectionFlagsAt + i) = static_cast<std::uint8_t>(c.flags >> (8 * i));
+        }
+        Pe32Writer::write("game.exe", bytes);
+        const GameIdentification found = IdentifyGameFile("game.exe");
+        EXPECT_EQ(found.kind, c.kind);
+        EXPECT_EQ(found.build, 0u);
+    }
+}
+
+TEST_F(GameIdentificationTest, AsManySectionsAsTheLoaderAcceptsAreNoDamage) {
+    for (const std::uint32_t count : {96u, 97u}) {
+        SCOPED_TRACE(std::to_string(count) + " sections");
+        // A table this long makes the headers cover .text at RVA 0x1000: a build told by its data.
+        Pe32Writer game = GameOfBuild(1011);
+        while (game.sections.size() < count) {
+            const auto rva = static_cast<std::uint32_t>(0x00500000 + game.sections.size() * 0x1000);
+            game.sections.push_back({".bss", rva, 0x1000, 0, false});
+        }
+        game.write("game.exe");
+        const GameIdentification found = IdentifyGameFile("game.exe");
+        if (count == 96) {
+            EXPECT_EQ(found.kind, Kind::Identified);
+            EXPECT_EQ(found.build, 1011u);
+        } else {
+            EXPECT_EQ(found.kind, Kind::Damaged);
+            EXPECT_EQ(found.build, 0u);
+        }
+    }
+}
+
 TEST_F(GameIdentificationTest, ExecutablesThePlugInCannotLoadIntoAreSaidSo) {
     struct Case {
         std::string name;
@@ -120,6 +172,8 @@ TEST_F(GameIdentificationTest, ExecutablesThePlugInCannotLoadIntoAreSaidSo) {
     };
     const Case cases[] = {
         {"64-bit program", 0x8664, true, false, Kind::NotX86},
+        // The optional header's kind decides the width, not the machine field.
+        {"64-bit image whose machine field says x86", 0x014C, true, false, Kind::NotX86},
         {"ARM program", 0x01C4, false, false, Kind::NotX86},
         {"a DLL", 0x014C, false, true, Kind::Library},
     };
@@ -145,6 +199,13 @@ TEST_F(GameIdentificationTest, BadFilesGetOneReasonAndNoBuild) {
     for (std::size_t at = 0x178 + 16; at < 0x178 + 24; ++at) {
         hugeSection[at] = 0xFF;  // raw size and offset of .text
     }
+    // Headers said to run past the file's end, over the place of build 1001's word, while
+    // 1011's word lies in section data the file holds: a later row's match names no build.
+    Pe32Writer shortHeaders = GameOfBuild(1011);
+    shortHeaders.sections = {{".rdata", 0x00424000, 0x1000, 0x600, false}};
+    std::vector<std::uint8_t> headersPastTheEnd = shortHeaders.bytes();
+    ASSERT_LT(headersPastTheEnd.size(), 0x1000u);
+    headersPastTheEnd[0x80 + 24 + 61] = 0x20;  // headers size 0x2000
     struct Case {
         std::string name;
         std::vector<std::uint8_t> bytes;
@@ -157,6 +218,7 @@ TEST_F(GameIdentificationTest, BadFilesGetOneReasonAndNoBuild) {
         {"PE header offset past the end: an MS-DOS program", hostileOffset, Kind::NotAProgram},
         {"too many sections", manySections, Kind::Damaged},
         {"section data past the end", hugeSection, Kind::Damaged},
+        {"headers past the end", headersPastTheEnd, Kind::Damaged},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,7 +7,7 @@
 namespace {
 
 constexpr std::uint32_t PeHeaderAt = 0x80;
-constexpr std::uint32_t HeadersSize = 0x400;
+constexpr std::uint32_t LeastHeadersSize = 0x400;
 constexpr std::uint32_t FileAlignment = 0x200;
 
 void Put16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
@@ -133,7 +133,10 @@ void Pe32Writer::putVersion(std::uint16_t major, std::uint16_t minor, std::uint1
 std::vector<std::uint8_t> Pe32Writer::bytes() const {
     const std::uint32_t optionalSize = wide ? 240 : 224;
     const std::uint32_t tableAt = PeHeaderAt + 24 + optionalSize;
-    std::uint32_t fileSize = HeadersSize;
+    const std::uint32_t headersSize = std::max(
+        LeastHeadersSize,
+        AlignUp(tableAt + static_cast<std::uint32_t>(sections.size()) * 40, FileAlignment));
+    std::uint32_t fileSize = headersSize;
     std::uint32_t imageSize = 0x1000;
     for (const Pe32Section& section : sections) {
         fileSize += AlignUp(section.rawSize, FileAlignment);
@@ -159,11 +162,11 @@ std::vector<std::uint8_t> Pe32Writer::bytes() const {
     Put32(out, optional + 32, 0x1000);
     Put32(out, optional + 36, FileAlignment);
     Put32(out, optional + 56, imageSize);
-    Put32(out, optional + 60, HeadersSize);
+    Put32(out, optional + 60, headersSize);
     Put16(out, optional + 68, 3);                   // console
     Put32(out, optional + optionalSize - 132, 16);  // data directories
 
-    std::uint32_t rawAt = HeadersSize;
+    std::uint32_t rawAt = headersSize;
     for (std::size_t i = 0; i < sections.size(); ++i) {
         const Pe32Section& section = sections[i];
         const std::size_t entry = tableAt + i * 40;

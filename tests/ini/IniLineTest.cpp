@@ -35,6 +35,8 @@ TEST(IniLineTest, BlankCommentAndUnrecognisedLinesCarryNoText) {
         {"[Main", Unrecognised, "", ""},
         // The header is cut at its first ';' before the ']' is looked for.
         {"[Ma;in]", Unrecognised, "", ""},
+        // A later ';' does not move the cut: '[a' is left, not the header '[a;b]'.
+        {"[a;b] ;c", Unrecognised, "", ""},
         // Every '=' escaped: nothing to split at.
         {"key \\= value", Unrecognised, "", ""},
         {"\\=\\=", Unrecognised, "", ""},

@@ -20,6 +20,101 @@ namespace {
 
 using platform::posix::mapping;
 using platform::posix::mappings_covering;
+using platform::posix::parse_mapping;
+using platform::posix::parse_mappings;
+
+// Lines as kernels and qemu-user write them; the list is all a process has where the kernel
+// answers no question about a single mapping.
+TEST(MappingsListTest, EachLineGivesItsRangeAndItsOwnThreeAccessColumns) {
+    struct Case {
+        std::string line;
+        std::optional<mapping> parsed;
+    };
+    const Case cases[] = {
+        {"00400000-00452000 r-xp 00000000 08:02 173521 /usr/bin/game",
+         mapping{0x400000, 0x452000, PROT_READ | PROT_EXEC}},
+        {"00651000-00652000 rw-p 00051000 08:02 173521 /usr/bin/game",
+         mapping{0x651000, 0x652000, PROT_READ | PROT_WRITE}},
+        {"7f0000000000-7f0000001000 -w-p 00000000 00:00 0",
+         mapping{0x7f0000000000, 0x7f0000001000, PROT_WRITE}},
+        {"7f0000001000-7f0000002000 --xs 00000000 00:00 0",
+         mapping{0x7f0000001000, 0x7f0000002000, PROT_EXEC}},
+        {"7f0000002000-7f0000003000 ---p 00000000 00:00 0",
+         mapping{0x7f0000002000, 0x7f0000003000, PROT_NONE}},
+        {"7ffd3000-7ffd4000 rwxp 00000000 00:00 0 [stack]",
+         mapping{0x7ffd3000, 0x7ffd4000, PROT_READ | PROT_WRITE | PROT_EXEC}},
+        // A 32-bit process's topmost mapping ends at 2^32.
+        {"ffff0000-100000000 r--p 00000000 00:00 0", mapping{0xffff0000, 0x100000000, PROT_READ}},
+        {"", std::nullopt},
+        {"00400000 r-xp 00000000 08:02 1", std::nullopt},
+        {"00400000-00452000", std::nullopt},
+        {"00400000-00452000 rw", std::nullopt},
+        {"00452000-00400000 r-xp 00000000 08:02 1", std::nullopt},
+        {"00400000-00400000 r-xp 00000000 08:02 1", std::nullopt},
+        {"g0400000-00452000 r-xp 00000000 08:02 1", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto parsed = parse_mapping(c.line);
+        ASSERT_EQ(parsed.has_value(), c.parsed.has_value());
+        if (parsed) {
+            EXPECT_EQ(parsed->start, c.parsed->start);
+            EXPECT_EQ(parsed->end, c.parsed->end);
+            EXPECT_EQ(parsed->protection, c.parsed->protection);
+        }
+    }
+}
+
+TEST(MappingsListTest, AListIsReadWholeOrNotAtAll) {
+    const auto two = parse_mappings(
+        "00400000-00401000 r--p 00000000 08:02 1 /a\n00401000-00402000 rw-p 00000000 08:02 1 /a\n");
+    ASSERT_TRUE(two.has_value());
+    ASSERT_EQ(two->size(), 2u);
+    EXPECT_EQ((*two)[0].protection, PROT_READ);
+    EXPECT_EQ((*two)[1].start, 0x401000u);
+    EXPECT_EQ((*two)[1].protection, PROT_READ | PROT_WRITE);
+    // No final line feed: the last line still counts.
+    EXPECT_EQ(parse_mappings("00400000-00401000 r--p 0 0:0 0")->size(), 1u);
+    // A line cut short, as a list read in part would end.
+    EXPECT_FALSE(parse_mappings("00400000-00401000 r--p 0 0:0 0\n0040").has_value());
+}
+
+// The list the kernel writes for this very process, read and parsed as the memory services do
+// where they cannot ask about one mapping at a time: pages made here come back with their own
+// access, each judged by its own mapping.
+TEST(MappingsListTest, TheKernelsListOfThisProcessReadsAsItsPagesAre) {
+    const std::uintptr_t page = page_size();
+    // Holes on both sides, so that no neighbouring mapping merges with the outer pages.
+    void* const made = ::mmap(nullptr, 5 * page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(made, MAP_FAILED);
+    const auto base = reinterpret_cast<std::uintptr_t>(made) + page;
+    ASSERT_EQ(::munmap(made, page), 0);
+    ASSERT_EQ(::munmap(reinterpret_cast<void*>(base + 3 * page), page), 0);
+    ASSERT_TRUE(set_access(base + page, page, "rw-"));
+    ASSERT_TRUE(set_access(base + 2 * page, page, "-w-"));
+    const auto all = platform::posix::read_mappings();
+    ASSERT_TRUE(all.has_value());
+    struct Case {
+        const char* name;
+        std::uintptr_t start;  // relative to base
+        int protection;
+    };
+    const Case cases[] = {
+        {"read only", 0, PROT_READ},
+        {"read and write", page, PROT_READ | PROT_WRITE},
+        {"write only", 2 * page, PROT_WRITE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto covering = mappings_covering(*all, base + c.start, base + c.start + page);
+        ASSERT_TRUE(covering.has_value());
+        ASSERT_EQ(covering->size(), 1u);
+        EXPECT_EQ(covering->front().start, base + c.start);
+        EXPECT_EQ(covering->front().end, base + c.start + page);
+        EXPECT_EQ(covering->front().protection, c.protection);
+    }
+    ::munmap(reinterpret_cast<void*>(base), 3 * page);
+}
 
 // The covering rule on a made-up list with a gap: every byte of the range must lie in a
 // mapping, up to its very end, and the mappings that hold it come back whole and in order.
@@ -36,6 +131,9 @@ TEST(MappingsCoveringTest, EveryByteUpToTheRangesEndMustBeMapped) {
         {"inside one", 0x1800, 0x2000, {0x1000}},
         {"across two adjoining", 0x2000, 0x3800, {0x1000, 0x3000}},
         {"up to the last one's end", 0x6000, 0x7000, {0x6000}},
+        // A range that ends or starts where two mappings meet is the one mapping's alone.
+        {"up to where the next begins", 0x2000, 0x3000, {0x1000}},
+        {"from where the previous ends", 0x3000, 0x3800, {0x3000}},
         {"past the last one's end", 0x6000, 0x7001, {}},
         {"wholly past the last one", 0x8000, 0x9000, {}},
         {"into the gap", 0x3800, 0x4800, {}},

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -16,17 +17,24 @@ namespace {
 
 class ChartTest : public ScratchFolderTest {
 protected:
-    static std::string Draw(const std::vector<TickRecord>& ticks, float threshold) {
-        EXPECT_TRUE(WriteChart("chart.svg", ticks, threshold));
+    static std::string Draw(const std::vector<TickRecord>& ticks) {
+        EXPECT_TRUE(WriteChart("chart.svg", ticks));
         std::ifstream file("chart.svg");
         std::ostringstream text;
         text << file.rdbuf();
         return text.str();
     }
+    // The ticks with one RequiredSpeed in force throughout.
+    static std::string Draw(std::vector<TickRecord> ticks, float threshold) {
+        for (TickRecord& tick : ticks) {
+            tick.settings = SettingsInForce{0.05f, threshold};
+        }
+        return Draw(ticks);
+    }
 };
 
 TickRecord Tick(std::int32_t kind, float speed, std::optional<float> strength = std::nullopt) {
-    return {Vehicle{kind, speed}, strength};
+    return {Vehicle{kind, speed}, strength, std::nullopt};
 }
 
 TEST_F(ChartTest, ShadesEachRunOfTicksThatCannotShakeByItsReason) {
@@ -80,6 +88,61 @@ TEST_F(ChartTest, ReadsOnItsOwnWithAxesScalesTickNumbersAndTheThreshold) {
         EXPECT_NE(svg.find("text-anchor=\"middle\">" + std::to_string(tick) + "<"),
                   std::string::npos)
             << tick;
+    }
+}
+
+// A scenario can get out of its vehicle and change the settings mid-run: the speed line stops
+// where there is no vehicle (not a drop to 0), and each run of ticks shows its own threshold.
+TEST_F(ChartTest, SpeedBreaksWithoutAVehicleAndEachTickHasItsOwnThreshold) {
+    const auto with = [](TickRecord tick, std::optional<float> threshold) {
+        if (threshold) {
+            tick.settings = SettingsInForce{0.05f, *threshold};
+        }
+        return tick;
+    };
+    const std::vector<TickRecord> ticks = {with(Tick(0, 1.0f, 0.05f), 0.5f),
+                                           with(Tick(0, 1.2f, 0.06f), 0.5f),
+                                           with({}, 0.5f),
+                                           with(Tick(0, 1.4f), 1.5f),
+                                           with(Tick(0, 1.6f, 0.08f), 1.5f),
+                                           with(Tick(0, 1.8f), {}),
+                                           with({}, {}),
+                                           with(Tick(0, 0.4f), 1.5f)};
+    const std::string svg = Draw(ticks);
+    const double band = 740.0 / 8;
+    const auto x = [&](double at) {
+        std::ostringstream text;
+        text << 80 + at * band;
+        return text.str();
+    };
+
+    // The x of each point of each piece of the speed line.
+    static const std::regex piece(
+        R"re(<(polyline|circle) class="speed"[^>]*?(points|cx)="([^"]+)")re");
+    std::vector<std::vector<std::string>> pieces;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), piece);
+         it != std::sregex_iterator(); ++it) {
+        std::istringstream points((*it)[3].str());
+        std::vector<std::string> xs;
+        for (std::string point; points >> point;) {
+            xs.push_back(point.substr(0, point.find(',')));
+        }
+        pieces.push_back(xs);
+    }
+    EXPECT_EQ(pieces, (std::vector<std::vector<std::string>>{
+                          {x(0.5), x(1.5)}, {x(3.5), x(4.5), x(5.5)}, {x(7.5)}}));
+
+    static const std::regex segment(
+        R"re(<line class="threshold" x1="([0-9.]+)" y1="[0-9.]+" x2="([0-9.]+)")re");
+    std::vector<std::string> segments;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), segment);
+         it != std::sregex_iterator(); ++it) {
+        segments.push_back((*it)[1].str() + "-" + (*it)[2].str());
+    }
+    EXPECT_EQ(segments,
+              (std::vector<std::string>{x(0) + "-" + x(3), x(3) + "-" + x(5), x(7) + "-" + x(8)}));
+    for (const std::string label : {">RequiredSpeed 0.5: ", ">RequiredSpeed 1.5: "}) {
+        EXPECT_NE(svg.find(label), std::string::npos) << label;
     }
 }
 
