@@ -4,6 +4,8 @@
 #         [-DHOST_OPTIONS=...] -P run_scenario.cmake
 # For output that holds measured times, -DMATCH=REGEX takes the place of -DEXPECTED: the whole
 # output must hold a match for it, and the exit status (every host check held) must be 0.
+# With -DFAILS=REGEX the run must fail instead: exit status 1 and printed output that holds a
+# match for REGEX (a negative control: the host catches a fault planted on purpose).
 # The library and the scenario are copied into the folder and named relative to it, which
 # every loader (and Wine) resolves alike. HOST_OPTIONS go before them on the host's command
 # line, separated by spaces.
@@ -28,6 +30,13 @@ execute_process(
   RESULT_VARIABLE result)
 string(REPLACE "\r" "" printed "${printed}")
 file(WRITE "${WORKDIR}/printed.txt" "${printed}")
+if(DEFINED FAILS)
+  if(NOT result EQUAL 1 OR NOT printed MATCHES "${FAILS}")
+    message(FATAL_ERROR "expected exit status 1 and output matching '${FAILS}'; got exit status "
+      "${result}; ${errors}\nprinted (${WORKDIR}/printed.txt):\n${printed}")
+  endif()
+  return()
+endif()
 if(DEFINED MATCH)
   set(expected "${MATCH}")
   string(REGEX MATCH "${MATCH}" matched "${printed}")

@@ -2,9 +2,11 @@
 // in the one active copy of the plug-in in the process, the plug-in object is built, which
 // hooks the host's two call sites. Unloading runs the teardown in the opposite order, which
 // gives the host its call sites back. Nothing is exported; nothing else runs.
+#include <new>
 #include <optional>
 
 #include "core/velmorant.h"
+#include "host/host_references.h"
 #include "platform/active_copy.h"
 #include "platform/memory.h"
 
@@ -12,12 +14,8 @@
 
 #include <windows.h>
 
+#include "platform/exception_records.h"
 #include "platform/runtime_threads.h"
-
-namespace __gnu_cxx {
-// The C++ runtime's release of its exception emergency pool, allocated at start-up.
-void __freeres();
-}  // namespace __gnu_cxx
 
 namespace {
 
@@ -28,10 +26,7 @@ struct RuntimeRelease {
     RuntimeRelease() = default;
     RuntimeRelease(const RuntimeRelease&) = delete;
     RuntimeRelease& operator=(const RuntimeRelease&) = delete;
-    ~RuntimeRelease() {
-        __gnu_cxx::__freeres();
-        platform::release_thread_library();
-    }
+    ~RuntimeRelease() { platform::release_thread_library(); }
 };
 const RuntimeRelease runtimeRelease __attribute__((init_priority(101)));
 
@@ -42,6 +37,7 @@ const RuntimeRelease runtimeRelease __attribute__((init_priority(101)));
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     if (reason == DLL_THREAD_DETACH) {
         platform::release_thread_values();
+        platform::release_exception_records();
     }
     return TRUE;
 }
@@ -54,19 +50,31 @@ namespace {
 // taken down everything it hooked. A copy that finds the mark taken (the same plug-in
 // installed a second time under another name) hooks nothing and stays inert until unloaded:
 // two active copies would each shake the camera on every tick and unhook each other's sites.
-const platform::active_copy_mark& ActiveCopyMark() {
-    static const platform::active_copy_mark mark;
+// A copy whose start-up ran out of memory gives the mark up at once.
+std::optional<platform::active_copy_mark>& ActiveCopyMark() {
+    static std::optional<platform::active_copy_mark> mark(std::in_place);
     return mark;
 }
 
 // Hooking both sites is one operation on the process's memory: the two share what they learn
-// of it (see platform::shared_memory_reading).
-std::optional<Velmorant> Start() {
-    const platform::shared_memory_reading reading;
-    if (!ActiveCopyMark().held()) {
+// of it (see platform::shared_memory_reading). Start-up runs inside the host's loading of the
+// library, where an escaping exception would end the game: a start-up that cannot get the
+// memory it needs leaves the plug-in inactive, with nothing hooked and the mark given up.
+std::optional<Velmorant> Start() noexcept {
+    try {
+        if (!HostReferencesResolved()) {
+            return std::nullopt;
+        }
+        const platform::shared_memory_reading reading;
+        if (!ActiveCopyMark()->held()) {
+            return std::nullopt;
+        }
+        return std::optional<Velmorant>(std::in_place);
+    } catch (const std::bad_alloc&) {
+        Velmorant::TakeDown();
+        ActiveCopyMark().reset();
         return std::nullopt;
     }
-    return std::optional<Velmorant>(std::in_place);
 }
 
 const std::optional<Velmorant> velmorant = Start();

@@ -12,3 +12,8 @@ Velmorant::Velmorant() {
     plugin::initEvent().AddHandler(plugin::initEvent().after, std::function<void()>(LoadSettings),
                                    0);
 }
+
+void Velmorant::TakeDown() {
+    plugin::initEvent().RemoveAll();
+    plugin::tickEvent().RemoveAll();
+}

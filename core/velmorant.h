@@ -6,4 +6,8 @@
 class Velmorant {
 public:
     Velmorant();
+
+    // Takes down whatever a construction that ran out of memory part way attached: the
+    // handlers go and every hooked site is given back.
+    static void TakeDown();
 };

@@ -62,6 +62,17 @@ public:
         list.push_back({handler, id, plain != nullptr ? *plain : nullptr});
     }
 
+    // Undoes every registration: the handlers go and the sites this event hooked are given
+    // back. For a start-up that cannot finish, which must leave nothing hooked.
+    void RemoveAll() {
+        before.clear();
+        after.clear();
+        if (patched) {
+            patched = false;
+            UnpatchAll(RefList<Refs...>{});
+        }
+    }
+
     // Runs the `before` handlers, then `next` (which ends in the host's routine), then the
     // `after` handlers, and returns what `next` returned. A handler that throws stops neither
     // the others nor the host's routine: nothing may unwind into the host's code.
@@ -127,14 +138,14 @@ private:
 
     void PatchAll(RefList<>) {}
 
-    // The hooker registers this event's dispatch, then moves, registration and all, into the
-    // store of its site. Once per site, however many builds list it, and out of line: it runs
-    // once, and each copy is a page of the library that every load maps.
+    // The hooker is made in the store of its site and registers this event's dispatch there,
+    // so that a registration that runs out of memory part way leaves only what the store can
+    // take down. Once per site, however many builds list it, and out of line: it runs once, and
+    // each copy is a page of the library that every load maps.
     template <std::uint32_t Site>
     __attribute__((noinline)) void PatchSite() {
         using SiteHooker = Hooker<patch::scoped_call, Site, void*()>;
-        SiteHooker hooker;
-        hooker.install([this](std::function<void*()>&& next) {
+        HookStore<SiteHooker>().emplace_back().install([this](std::function<void*()>&& next) {
             // Moving an empty function gives an empty one, so both calls do the same; with
             // the empty case apart, the move on every pass skips making an empty one first.
             if (!next) [[unlikely]] {
@@ -142,8 +153,19 @@ private:
             }
             return Dispatch(std::move(next));
         });
-        HookStore<SiteHooker>().push_back(hooker);
     }
+
+    // Takes down the hookers of every entry that names the running build.
+    template <std::uint32_t Site, std::uint32_t Build, std::uint32_t Reserved1,
+              std::uint32_t Reserved2, std::uint32_t Reserved3, std::uint32_t... Rest>
+    static void UnpatchAll(RefList<Site, Build, Reserved1, Reserved2, Reserved3, Rest...>) {
+        if (HostBuild() == Build) {
+            HookStore<Hooker<patch::scoped_call, Site, void*()>>().clear();
+        }
+        UnpatchAll(RefList<Rest...>{});
+    }
+
+    static void UnpatchAll(RefList<>) {}
 };
 
 }  // namespace plugin

@@ -21,3 +21,7 @@ struct HostRoutineAddresses {
     std::uintptr_t applyCameraJolt;
 };
 extern HostRoutineAddresses HostRoutines;
+
+// Whether start-up resolved the references above. It does not when it runs out of memory
+// identifying the host build: the plug-in then stays inactive.
+bool HostReferencesResolved();

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "allocation_refusal.h"
 #include "game_builds.h"
 #include "game_code.h"
 #include "host_span.h"
@@ -39,6 +40,8 @@ float VELMORANT_THISCALL VectorMagnitude(const float* vector) {
 #pragma GCC diagnostic pop
 
 void VELMORANT_CDECL ApplyCameraJolt(const void* camera, float strength) {
+    // The game's own record of the call: not one of the plug-in's allocations.
+    const refusal::PluginCode game(false);
     world.jolts.push_back({camera, strength});
 }
 
@@ -127,6 +130,7 @@ void SetVehicles(std::optional<Vehicle> first, std::optional<Vehicle> second) {
 
 void* PassSite(std::uint32_t site) {
     using Code = void* (*)();
+    const refusal::PluginCode plugin;
     return reinterpret_cast<Code>(HostPlace(site) - game_code::SiteEnter.size())();
 }
 

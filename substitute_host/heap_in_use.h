@@ -2,5 +2,6 @@
 
 #include <cstddef>
 
-// Bytes of heap memory the process holds in live allocations, the plug-in's included.
+// Bytes of heap memory held in live allocations, the plug-in's included: the whole
+// process's, or in the PE host the DLL's alone.
 std::size_t HeapInUse();

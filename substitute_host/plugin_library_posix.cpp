@@ -2,10 +2,20 @@
 
 #include <dlfcn.h>
 
+#include "allocation_refusal.h"
 #include "plugin_library.h"
 
-PluginLibrary::PluginLibrary(const std::string& path)
-    : handle(::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+namespace {
+
+// The plug-in's start-up runs inside dlopen.
+void* Open(const std::string& path) {
+    const refusal::PluginCode plugin;
+    return ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+}  // namespace
+
+PluginLibrary::PluginLibrary(const std::string& path) : handle(Open(path)) {
     if (handle == nullptr) {
         failure = ::dlerror();
     }
@@ -13,6 +23,7 @@ PluginLibrary::PluginLibrary(const std::string& path)
 
 PluginLibrary::~PluginLibrary() {
     if (handle != nullptr) {
+        const refusal::PluginCode plugin;
         ::dlclose(handle);
     }
 }

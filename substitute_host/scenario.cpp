@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "allocation_refusal.h"
 #include "core/setting_number.h"
 #include "core/settings_file.h"
 #include "heap_in_use.h"
@@ -173,6 +174,9 @@ std::string ScenarioRunner::event(const std::string& line) {
     if (verb == "ini-delete") {
         return deleteIni();
     }
+    if (verb == "fail-alloc" && words.size() >= 2) {
+        return refuseAllocations(words);
+    }
     if (!presented) {
         throw std::invalid_argument("no build presented yet");
     }
@@ -199,6 +203,10 @@ std::string ScenarioRunner::event(const std::string& line) {
         return soak(std::stol(words[1]), std::stol(words[2]));
     }
     throw std::invalid_argument("unknown event");
+}
+
+bool ScenarioRunner::boundBuild() const {
+    return IsBound(build);
 }
 
 std::string ScenarioRunner::presentBuild(const std::string& argument) {
@@ -248,6 +256,7 @@ std::string ScenarioRunner::load(const std::string& name) {
     if (!anotherActive) {
         check(SitesHoldTheGamesCalls(), "the sites hold the game's calls before load");
     }
+    const std::uint64_t refusedBefore = refusal::Refused();
     auto library = std::make_unique<PluginLibrary>(path);
     if (!library->loaded()) {
         check(false, "the plug-in loads: " + library->error());
@@ -256,6 +265,8 @@ std::string ScenarioRunner::load(const std::string& name) {
     if (anotherActive) {
         check(ImageSnapshot() == before,
               "a copy loaded while another copy is active leaves the image as it found it");
+    } else if (refusal::Refused() != refusedBefore && ImageSnapshot() == before) {
+        // A plug-in refused memory at start-up may stay inactive, having touched nothing.
     } else if (IsBound(build)) {
         check(
             SiteBytesNow(TickSiteAddress)[0] == 0xE8 && SiteState(TickSiteAddress) == "redirected",

@@ -42,7 +42,11 @@ private:
     };
 
     std::string event(const std::string& line);
+    bool boundBuild() const;
     std::string presentBuild(const std::string& argument);
+    std::string refuseAllocations(const std::vector<std::string>& words);
+    std::string sweepLoad();
+    std::string sweepInit();
     std::string writeIni(const std::string& text);
     std::string deleteIni();
     std::string load(const std::string& name);

@@ -1,12 +1,14 @@
 // The PE host: the substitute host built for 32-bit x86 Linux, loading a Windows DLL with its
 // own PE loader and KERNEL32/msvcrt stand-ins instead of dlopen. Runs under qemu-i386.
 //
-//   substitute_host_pe [--tls-slots N] [--base-taken] [--flat-holdings]
+//   substitute_host_pe [--tls-slots N] [--base-taken] [--flat-holdings] [--plant-leak]
 //                      [--table] [--chart FILE] DLL SCENARIO
 //
-// --tls-slots N     the stand-ins offer N TLS slots instead of Windows' 1,088
+// --tls-slots N     the stand-ins offer N TLS slots (0 or more) instead of Windows' 1,088
 // --base-taken      a page at the DLL's preferred base is taken first, so the DLL is relocated
 // --flat-holdings   after every unload the stand-ins must hold what they held after the first
+// --plant-leak      the heap stand-in keeps every 100th block the DLL frees (a planted leak, for
+//                   the test that the heap checks catch one)
 // The rest is the substitute host's own command line.
 #include <sys/mman.h>
 
@@ -45,9 +47,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--tls-slots" && i + 1 < argc) {
-            const long slots = std::strtol(argv[++i], nullptr, 10);
-            if (slots <= 0) {
-                std::cerr << "--tls-slots takes a positive count\n";
+            char* end = nullptr;
+            const long slots = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || slots < 0) {
+                std::cerr << "--tls-slots takes a count, 0 or more\n";
                 return 2;
             }
             standin::LimitTlsSlots(static_cast<std::size_t>(slots));
@@ -55,6 +58,8 @@ int main(int argc, char** argv) {
             baseTaken = true;
         } else if (argument == "--flat-holdings") {
             pe::ExpectFlatHoldings();
+        } else if (argument == "--plant-leak") {
+            standin::PlantLeak();
         } else {
             passedOn.push_back(argv[i]);
         }

@@ -1,10 +1,15 @@
 // The PE host's loader behind the substitute host's plug-in interface, in place of dlopen.
+#include "allocation_refusal.h"
 #include "pe/flat_holdings.h"
 #include "pe/pe_module.h"
 #include "plugin_library.h"
 
 PluginLibrary::PluginLibrary(const std::string& path) {
-    auto module = std::make_unique<pe::PeModule>(path);
+    std::unique_ptr<pe::PeModule> module;
+    {
+        const refusal::PluginCode plugin;
+        module = std::make_unique<pe::PeModule>(path);
+    }
     if (!module->attached()) {
         // What LoadLibraryA reports as ERROR_DLL_INIT_FAILED.
         failure = "the DLL's entry point refused DLL_PROCESS_ATTACH (error 1114)";
@@ -15,7 +20,10 @@ PluginLibrary::PluginLibrary(const std::string& path) {
 
 PluginLibrary::~PluginLibrary() {
     if (handle != nullptr) {
-        delete static_cast<pe::PeModule*>(handle);
+        {
+            const refusal::PluginCode plugin;
+            delete static_cast<pe::PeModule*>(handle);
+        }
         pe::CheckHoldingsAfterUnload();
     }
 }

@@ -1,12 +1,16 @@
 // msvcrt's heap over the C library's, each block prefixed with its size so that the bytes and
 // blocks in use can be counted. msvcrt's blocks are 8-byte aligned; these are 16.
 //
+// An allocation the scenario refuses (see allocation_refusal.h) answers null, as when memory
+// runs out.
+//
 // Left out: errno on failure, _msize and the other heap functions.
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
+#include "allocation_refusal.h"
 #include "pe/stand_in_counts.h"
 #include "pe/stand_ins.h"
 
@@ -18,6 +22,8 @@ constexpr std::size_t Prefix = 16;
 
 std::atomic<std::size_t> bytesInUse{0};
 std::atomic<std::size_t> blocksInUse{0};
+std::atomic<bool> leaking{false};
+std::atomic<std::size_t> frees{0};
 
 std::size_t& SizeOf(void* block) {
     return *reinterpret_cast<std::size_t*>(static_cast<char*>(block) - Prefix);
@@ -36,6 +42,10 @@ void* Hand(void* raw, std::size_t size) {
 
 }  // namespace
 
+void PlantLeak() {
+    leaking = true;
+}
+
 std::size_t HeapBytesInUse() {
     return bytesInUse;
 }
@@ -45,13 +55,17 @@ std::size_t HeapBlocksInUse() {
 }
 
 void* VELMORANT_CRT_STAND_IN malloc(std::size_t size) {
-    if (size > std::numeric_limits<std::size_t>::max() - Prefix) {
+    if (refusal::RefuseThisAllocation() ||
+        size > std::numeric_limits<std::size_t>::max() - Prefix) {
         return nullptr;
     }
     return Hand(std::malloc(size + Prefix), size);
 }
 
 void* VELMORANT_CRT_STAND_IN calloc(std::size_t count, std::size_t size) {
+    if (refusal::RefuseThisAllocation()) {
+        return nullptr;
+    }
     if (size != 0 && count > (std::numeric_limits<std::size_t>::max() - Prefix) / size) {
         return nullptr;
     }
@@ -59,7 +73,7 @@ void* VELMORANT_CRT_STAND_IN calloc(std::size_t count, std::size_t size) {
 }
 
 void VELMORANT_CRT_STAND_IN free(void* block) {
-    if (block == nullptr) {
+    if (block == nullptr || (leaking && ++frees % 100 == 0)) {
         return;
     }
     bytesInUse -= SizeOf(block);

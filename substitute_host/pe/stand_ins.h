@@ -109,4 +109,8 @@ Holdings HeldNow();
 constexpr std::size_t WindowsTlsSlots = 1088;
 void LimitTlsSlots(std::size_t slots);
 
+// For the test that the host's heap checks catch a leak: from now on the heap stand-in keeps
+// every 100th block the DLL frees, as a DLL that leaked it would.
+void PlantLeak();
+
 }  // namespace standin

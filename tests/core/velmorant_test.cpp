@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <string>
+
 #include "core/settings.h"
 #include "hooks/events.h"
 #include "host/host_game.h"
+#include "support/counted_allocation.h"
 #include "support/host_image.h"
 #include "support/host_world.h"
 #include "support/scratch_folder.h"
@@ -35,6 +39,42 @@ TEST_F(VelmorantTest, ThePluginShakesFromTheHostsOwnCallsWithTheSettingsItLoaded
     EXPECT_EQ(host_image().run_site(InitSite), host_callee_result(1));
     EXPECT_EQ(RequiredSpeed, 0.0f);
     EXPECT_EQ(ShakeIntensity, 0.0f);
+}
+
+TEST_F(VelmorantTest, AStartThatRunsOutOfMemoryAnywhereIsTakenDownWhole) {
+    ASSERT_TRUE(host_image().valid());
+    lay_host_routines(host_image());
+    // The first start builds what lasts until unload (the events, the hook stores); the
+    // starts counted below find them built.
+    { const Velmorant first; }
+    Velmorant::TakeDown();
+    const auto tickCall = host_image().site_bytes(TickSite);
+    const auto initCall = host_image().site_bytes(InitSite);
+
+    const long before = counted_allocation::so_far();
+    { const Velmorant whole; }
+    const long perStart = counted_allocation::so_far() - before;
+    ASSERT_GT(perStart, 0);
+    Velmorant::TakeDown();
+
+    for (long refused = 1; refused <= perStart; ++refused) {
+        SCOPED_TRACE("allocation " + std::to_string(refused) + " of " + std::to_string(perStart));
+        counted_allocation::refuse(refused);
+        EXPECT_THROW({ const Velmorant partial; }, std::bad_alloc);
+        counted_allocation::refuse(0);
+        Velmorant::TakeDown();
+        EXPECT_EQ(host_image().site_bytes(TickSite), tickCall);
+        EXPECT_EQ(host_image().site_bytes(InitSite), initCall);
+        EXPECT_TRUE(plugin::tickEvent().after.empty());
+        EXPECT_TRUE(plugin::initEvent().after.empty());
+    }
+
+    // What was taken down can be built again.
+    const Velmorant again;
+    EXPECT_NE(host_image().site_bytes(TickSite), tickCall);
+    EXPECT_NE(host_image().site_bytes(InitSite), initCall);
+    EXPECT_EQ(plugin::tickEvent().after.size(), 1u);
+    EXPECT_EQ(plugin::initEvent().after.size(), 1u);
 }
 
 }  // namespace

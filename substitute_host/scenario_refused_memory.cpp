@@ -1,0 +1,101 @@
+// The scenario's refusals of the plug-in's allocations: `fail-alloc nth N`, `fail-alloc from N`,
+// `fail-alloc off`, and the sweeps that refuse each allocation of a load, or every allocation
+// from each point of a settings load on, in turn.
+#include <stdexcept>
+
+#include "allocation_refusal.h"
+#include "scenario.h"
+
+namespace {
+
+constexpr Vehicle Fast{0, 30.0f};
+
+std::uint64_t Count(const std::string& word) {
+    const unsigned long long n = std::stoull(word);
+    if (n == 0) {
+        throw std::invalid_argument("allocations are counted from 1");
+    }
+    return n;
+}
+
+}  // namespace
+
+std::string ScenarioRunner::refuseAllocations(const std::vector<std::string>& words) {
+#if defined(_WIN32)
+    throw std::invalid_argument("this host cannot refuse the plug-in's allocations");
+#endif
+    const std::string& how = words.at(1);
+    if (how == "off" && words.size() == 2) {
+        refusal::RefuseNone();
+        return "every allocation granted";
+    }
+    if (how == "sweep" && words.size() == 3 && (words[2] == "load" || words[2] == "init")) {
+        return words[2] == "load" ? sweepLoad() : sweepInit();
+    }
+    if ((how == "nth" || how == "from") && words.size() == 3) {
+        const std::uint64_t n = Count(words[2]);
+        if (how == "nth") {
+            refusal::RefuseNth(n);
+            return "allocation " + words[2] + " from now refused";
+        }
+        refusal::RefuseFrom(n);
+        return "allocation " + words[2] + " from now and every one after it refused";
+    }
+    throw std::invalid_argument("fail-alloc takes nth N, from N, off, sweep load or sweep init");
+}
+
+std::string ScenarioRunner::sweepLoad() {
+    if (!copies.empty() || !boundBuild()) {
+        throw std::invalid_argument("sweep load takes a bound build, with the plug-in unloaded");
+    }
+    long inactive = 0;
+    for (std::uint64_t n = 1;; ++n) {
+        const std::uint64_t refusedBefore = refusal::Refused();
+        refusal::RefuseNth(n);
+        load("");
+        refusal::RefuseNone();
+        const bool active = SiteBytesNow(TickSiteAddress) != GameSiteBytes(TickSiteAddress);
+        inactive += active ? 0 : 1;
+        pass(InitSiteAddress);
+        SetVehicles(Fast, Fast);
+        const bool shook = !pass(TickSiteAddress).empty();
+        check(shook == active, "a tick shakes if and only if the load hooked the sites (load " +
+                                   std::to_string(n) + ")");
+        unload("");
+        if (refusal::Refused() == refusedBefore) {
+            check(inactive > 0, "some refused allocation left the plug-in inactive");
+            return "each allocation of a load refused in turn: every load hooked both sites or "
+                   "neither, every unload gave the game its calls back";
+        }
+    }
+}
+
+std::string ScenarioRunner::sweepInit() {
+    if (!copies.empty() || !boundBuild()) {
+        throw std::invalid_argument("sweep init takes a bound build, with the plug-in unloaded");
+    }
+    load("");
+    SetVehicles(Fast, Fast);
+    pass(InitSiteAddress);
+    const std::vector<Jolt> loaded = pass(TickSiteAddress);
+    check(loaded.size() == 1, "with its settings read, a fast vehicle shakes the camera once");
+    long failedLoads = 0;
+    for (std::uint64_t n = 1;; ++n) {
+        const std::uint64_t refusedBefore = refusal::Refused();
+        refusal::RefuseFrom(n);
+        pass(InitSiteAddress);
+        refusal::RefuseNone();
+        const std::vector<Jolt> jolts = pass(TickSiteAddress);
+        const bool asRead = jolts.size() == 1 && jolts[0].strength == loaded.at(0).strength;
+        const bool zero = jolts.size() == 1 && jolts[0].strength == 0.0f;
+        failedLoads += zero ? 1 : 0;
+        check(asRead || zero, "a settings load refused memory from allocation " +
+                                  std::to_string(n) + " on gives the file's settings or 0.0");
+        if (refusal::Refused() == refusedBefore) {
+            check(failedLoads > 0, "some refused allocation failed the settings load");
+            unload("");
+            return "every allocation from each one of a settings load on refused in turn: the "
+                   "settings either read whole or 0.0";
+        }
+    }
+}
