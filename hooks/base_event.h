@@ -9,6 +9,7 @@
 #include "hooks/hook_store.h"
 #include "hooks/scoped_call.h"
 #include "host/host_build.h"
+#include "platform/calling_convention.h"
 
 namespace plugin {
 
@@ -75,7 +76,8 @@ private:
     static void* DispatchThrough(void* event, const std::function<void*()>& next) {
         return static_cast<BaseEventI*>(event)->Dispatch(next);
     }
-    static void* DispatchAround(void* event, Previous previous) noexcept {
+    static void* VELMORANT_REGISTER_ARGUMENTS DispatchAround(void* event,
+                                                             Previous previous) noexcept {
         return static_cast<BaseEventI*>(event)->Around(previous);
     }
     static constexpr patch::direct_callback<void*>::forms HookForms{&DispatchThrough,

@@ -23,7 +23,8 @@ namespace patch {
 template <typename R>
 struct direct_callback {
     using previous_type = R(VELMORANT_CDECL*)();
-    using direct_type = R (*)(void* context, previous_type previous) noexcept;
+    using direct_type = R(VELMORANT_REGISTER_ARGUMENTS*)(void* context,
+                                                         previous_type previous) noexcept;
     struct forms {
         R (*general)(void* context, const std::function<R()>& next);
         direct_type direct;

@@ -1,10 +1,12 @@
 // The PE host's loader behind the substitute host's plug-in interface, in place of dlopen.
 #include "pe/flat_holdings.h"
+#include "pe/mapping_log.h"
 #include "pe/pe_module.h"
 #include "plugin_library.h"
 
 PluginLibrary::PluginLibrary(const std::string& path) {
     auto module = std::make_unique<pe::PeModule>(path);
+    pe::LogMapping(module->base(), module->size());
     if (!module->attached()) {
         // What LoadLibraryA reports as ERROR_DLL_INIT_FAILED.
         failure = "the DLL's entry point refused DLL_PROCESS_ATTACH (error 1114)";

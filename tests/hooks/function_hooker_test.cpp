@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hooks/scoped_call.h"
+#include "platform/calling_convention.h"
 #include "support/counting_protection.h"
 #include "support/host_image.h"
 
@@ -67,8 +68,8 @@ struct TwoForms {
         const auto& self = *static_cast<const TwoForms*>(context);
         return self.run(" general", next);
     }
-    static void* Direct(void* context,
-                        patch::direct_callback<void*>::previous_type previous) noexcept {
+    static void* VELMORANT_REGISTER_ARGUMENTS
+    Direct(void* context, patch::direct_callback<void*>::previous_type previous) noexcept {
         const auto& self = *static_cast<const TwoForms*>(context);
         return self.run(" direct", previous);
     }
