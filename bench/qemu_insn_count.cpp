@@ -1,16 +1,16 @@
 // An instruction counter for qemu-i386, loaded into the emulator (`-plugin`): every guest
-// instruction whose address lies in [low, high) gets a counter of its own that the translated
-// code adds to each time it runs. At exit it writes one line per address that ran, "ADDRESS
-// COUNT" in hexadecimal and decimal, to the file `out`.
+// instruction gets a counter of its own per address, which the translated code adds to each time
+// it runs. At exit it writes one line per address that ran, "ADDRESS COUNT" in hexadecimal and
+// decimal, to the file `out`. Which addresses matter (a DLL's image, say) is for the reader of
+// the file to say: where a program maps its code may be known only once it has run.
 //
-//     qemu-i386 -plugin libqemu_insn_count.so,low=0x65d40000,high=0x65ddd000,out=FILE PROGRAM
+//     qemu-i386 -plugin libqemu_insn_count.so,out=FILE PROGRAM
 //
 // Debian's qemu ships the plugin loader but no header: the few parts of its C interface (plugin
 // API version 1) used here are declared below.
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -39,8 +39,6 @@ void qemu_plugin_outs(const char*);
 namespace {
 
 struct counting {
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
     std::string out;
     std::mutex lock;
     // One counter per address, kept where it is: translated code holds its address.
@@ -57,11 +55,8 @@ void on_translation(qemu_plugin_id_t, qemu_plugin_tb* block) {
     const std::lock_guard hold(c.lock);
     for (std::size_t i = 0, n = qemu_plugin_tb_n_insns(block); i < n; ++i) {
         qemu_plugin_insn* const insn = qemu_plugin_tb_get_insn(block, i);
-        const std::uint64_t address = qemu_plugin_insn_vaddr(insn);
-        if (address >= c.low && address < c.high) {
-            qemu_plugin_register_vcpu_insn_exec_inline(insn, QEMU_PLUGIN_INLINE_ADD_U64,
-                                                       &c.counts[address], 1);
-        }
+        qemu_plugin_register_vcpu_insn_exec_inline(insn, QEMU_PLUGIN_INLINE_ADD_U64,
+                                                   &c.counts[qemu_plugin_insn_vaddr(insn)], 1);
     }
 }
 
@@ -99,20 +94,16 @@ __attribute__((visibility("default"))) int qemu_plugin_install(qemu_plugin_id_t 
                                                                const qemu_info_t*, int argc,
                                                                char** argv) {
     counting& c = state();
-    std::string low, high;
     for (int i = 0; i < argc; ++i) {
-        if (!option(argv[i], "low", low) && !option(argv[i], "high", high) &&
-            !option(argv[i], "out", c.out)) {
-            qemu_plugin_outs("qemu_insn_count: options are low=, high= and out=\n");
+        if (!option(argv[i], "out", c.out)) {
+            qemu_plugin_outs("qemu_insn_count: the one option is out=\n");
             return 1;
         }
     }
-    if (low.empty() || high.empty() || c.out.empty()) {
-        qemu_plugin_outs("qemu_insn_count: low=, high= and out= are all needed\n");
+    if (c.out.empty()) {
+        qemu_plugin_outs("qemu_insn_count: out= is needed\n");
         return 1;
     }
-    c.low = std::strtoull(low.c_str(), nullptr, 0);
-    c.high = std::strtoull(high.c_str(), nullptr, 0);
     qemu_plugin_register_vcpu_tb_trans_cb(id, on_translation);
     qemu_plugin_register_atexit_cb(id, on_exit, nullptr);
     return 0;

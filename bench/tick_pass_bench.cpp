@@ -13,7 +13,6 @@
 #include <iostream>
 #include <string>
 
-#include "core/round_to_float.h"
 #include "core/settings.h"
 #include "core/velmorant.h"
 #include "host/host_game.h"
@@ -40,7 +39,8 @@ platform::float_result SpeedOf(const void* vehicle) {
 }
 
 // What a developer would write by hand to get the same shakes: the game's routine, then the
-// tick handler's work and nothing more.
+// tick handler's work and nothing more, rounding the host's results to float as the plug-in
+// does on this target.
 void* VELMORANT_CDECL Detour() {
     void* const result = host_callee<0>();
     const void* const vehicle = queryPlayerVehicle(-1, 1);
@@ -52,11 +52,11 @@ void* VELMORANT_CDECL Detour() {
     if (kind == 3 || kind == 4 || kind == 5 || kind == 6 || kind == 10) {
         return result;
     }
-    if (!(RoundToFloat(SpeedOf(vehicle)) > RequiredSpeed)) {
+    if (!(platform::round_to_float(SpeedOf(vehicle)) > RequiredSpeed)) {
         return result;
     }
     if (const void* const current = queryPlayerVehicle(-1, 0)) {
-        applyCameraJolt(HostCameraPtr, RoundToFloat(SpeedOf(current) * ShakeIntensity));
+        applyCameraJolt(HostCameraPtr, platform::round_to_float(SpeedOf(current) * ShakeIntensity));
     }
     return result;
 }

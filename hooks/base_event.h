@@ -9,6 +9,7 @@
 #include "hooks/hook_store.h"
 #include "hooks/scoped_call.h"
 #include "host/host_build.h"
+#include "platform/calling_convention.h"
 
 namespace plugin {
 
@@ -76,10 +77,28 @@ public:
     // Runs the `before` handlers, then `next` (which ends in the host's routine), then the
     // `after` handlers, and returns what `next` returned. A handler that throws stops neither
     // the others nor the host's routine: nothing may unwind into the host's code.
+    void* Dispatch(const std::function<void*()>& next) { return Around(next); }
+
+private:
+    using Previous = patch::direct_callback<void*>::previous_type;
+
+    // The hook callback's two forms: given the next callable, and given the host's routine
+    // itself when the event's hook is the only one on its site.
+    static void* DispatchThrough(void* event, const std::function<void*()>& next) {
+        return static_cast<BaseEventI*>(event)->Dispatch(next);
+    }
+    static void* VELMORANT_REGISTER_ARGUMENTS DispatchAround(void* event,
+                                                             Previous previous) noexcept {
+        return static_cast<BaseEventI*>(event)->Around(previous);
+    }
+    static constexpr patch::direct_callback<void*>::forms HookForms{&DispatchThrough,
+                                                                    &DispatchAround};
+
     // This runs on every game tick, so its shape is measured: the plug-in's own `before` list is
     // empty, and an empty list costs one load and compare here (the size, not the links) while
     // its walk lies out of line.
-    void* Dispatch(std::function<void*()> next) {
+    template <typename Next>
+    void* Around(const Next& next) {
         if (before.size() != 0) {
             RunBefore();
         }
@@ -88,7 +107,6 @@ public:
         return result;
     }
 
-private:
     static bool IsDuplicate(const HandlerList& list, const std::function<void()>& handler,
                             std::uint32_t id) {
         const Plain* const pointer = handler.target<Plain>();
@@ -138,21 +156,15 @@ private:
 
     void PatchAll(RefList<>) {}
 
-    // The hooker is made in the store of its site and registers this event's dispatch there,
-    // so that a registration that runs out of memory part way leaves only what the store can
-    // take down. Once per site, however many builds list it, and out of line: it runs once, and
-    // each copy is a page of the library that every load maps.
+    // The hooker is made in the store of its site and registers this event's dispatch there (in
+    // both forms), so that a registration that runs out of memory part way leaves only what the
+    // store can take down. Once per site, however many builds list it, and out of line: it runs
+    // once, and each copy is a page of the library that every load maps.
     template <std::uint32_t Site>
     __attribute__((noinline)) void PatchSite() {
         using SiteHooker = Hooker<patch::scoped_call, Site, void*()>;
-        HookStore<SiteHooker>().emplace_back().install([this](std::function<void*()>&& next) {
-            // Moving an empty function gives an empty one, so both calls do the same; with
-            // the empty case apart, the move on every pass skips making an empty one first.
-            if (!next) [[unlikely]] {
-                return Dispatch(std::function<void*()>());
-            }
-            return Dispatch(std::move(next));
-        });
+        HookStore<SiteHooker>().emplace_back().install(
+            patch::direct_callback<void*>{&HookForms, this});
     }
 
     // Takes down the hookers of every entry that names the running build.

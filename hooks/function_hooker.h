@@ -15,6 +15,27 @@
 
 namespace patch {
 
+// A hook callback that has, beside the general form every callback has (given the next
+// callable), a direct form given the previous routine itself. A manager whose only hook is one of
+// these calls the direct form: the pass then builds, calls and destroys no next callable.
+// Both forms reach their work through a table shared by every callback of one user type, so
+// that the callback is two pointers and fits in std::function's own storage.
+template <typename R>
+struct direct_callback {
+    using previous_type = R(VELMORANT_CDECL*)();
+    using direct_type = R(VELMORANT_REGISTER_ARGUMENTS*)(void* context,
+                                                         previous_type previous) noexcept;
+    struct forms {
+        R (*general)(void* context, const std::function<R()>& next);
+        direct_type direct;
+    };
+
+    const forms* form;
+    void* context;
+
+    R operator()(const std::function<R()>& next) const { return form->general(context, next); }
+};
+
 // The one manager of a host call site: it owns the site's rewrite, the callee the site called
 // before (`previous`) and the registered hook callbacks. `call_hooks` is what the rewritten
 // site calls; it runs the callbacks around `previous`. Shared by every hooker of the site and
@@ -41,6 +62,7 @@ public:
         } else {
             hooks.emplace_back(hooker, std::move(callback));
         }
+        cache_direct_form();
         return true;
     }
 
@@ -52,6 +74,7 @@ public:
         }
         std::optional<callback_type> callback(std::move(entry->second));
         hooks.erase(entry);
+        cache_direct_form();
         return callback;
     }
 
@@ -76,6 +99,7 @@ public:
         }
         is_redirected = false;
         hooks.clear();
+        cache_direct_form();
         Patch::revert();
     }
 
@@ -83,36 +107,64 @@ public:
     // runs outermost; each one's next callable runs the one appended before it, and the first
     // one's runs `previous`. A callback that does not call its next callable suppresses the
     // callee. Nothing may unwind into the host's code, which has no unwind information.
+    // A site whose only hook has a direct form runs that form on `previous` and nothing else:
+    // the pass every tick makes. Everything else goes the general way, out of line.
     static R VELMORANT_CDECL call_hooks() noexcept {
         function_hooker_manager* const manager = current;
-        const std::size_t count = manager->hooks.size();
-        if (count == 1) {
-            const callback_type& callback = manager->hooks.front().second;
-            // add() lets no empty callback in: the emptiness test of the call can go.
-            if (!callback) {
-                __builtin_unreachable();
-            }
-            // The next callable is built right where the callback receives it.
-            return callback(next_type(Previous{manager}));
+        if (const direct_form& direct = manager->direct; direct.call != nullptr) {
+            return direct.call(direct.context, manager->previous);
         }
-        return count == 0 ? manager->previous() : call_chain(manager);
+        return call_general(manager);
     }
 
 private:
+    using direct_type = typename direct_callback<R>::direct_type;
+
+    // The direct form of the only hook, when it has one; `call` is null otherwise.
+    struct direct_form {
+        direct_type call = nullptr;
+        void* context = nullptr;
+    };
+
     // The innermost next callable: a single pointer, held inside the std::function.
     struct Previous {
         function_hooker_manager* manager;
         R operator()() const { return manager->previous(); }
     };
 
-    // Two or more callbacks: the chain of closures, rebuilt on every pass. Kept out of line so
-    // that the one-callback pass carries none of its frame.
-    __attribute__((noinline)) static R call_chain(function_hooker_manager* manager) {
+    // No hook: the callee alone. One: its callback with the innermost next callable, built right
+    // where the callback receives it. Two or more: the chain of closures, rebuilt on every pass.
+    __attribute__((noinline)) static R call_general(function_hooker_manager* manager) {
+        const std::size_t count = manager->hooks.size();
+        if (count == 0) {
+            return manager->previous();
+        }
+        if (count == 1) {
+            const callback_type& callback = manager->hooks.front().second;
+            // add() lets no empty callback in: the emptiness test of the call can go.
+            if (!callback) {
+                __builtin_unreachable();
+            }
+            return callback(next_type(Previous{manager}));
+        }
         next_type chain = Previous{manager};
         for (const auto& entry : manager->hooks) {
             chain = [callback = entry.second, next = chain] { return callback(next); };
         }
         return chain();
+    }
+
+    // Called whenever the list changes: the direct form is cached exactly while the list holds
+    // one entry and that entry's callback has one.
+    void cache_direct_form() {
+        direct = {};
+        if (hooks.size() != 1) {
+            return;
+        }
+        if (const auto* const callback =
+                hooks.front().second.template target<direct_callback<R>>()) {
+            direct = {callback->form->direct, callback->context};
+        }
     }
 
     function_hooker_manager() { current = this; }
@@ -135,6 +187,7 @@ private:
 
     function_type previous = nullptr;
     std::list<std::pair<const Hooker*, callback_type>> hooks;
+    direct_form direct;
     bool is_redirected = false;
 };
 

@@ -12,6 +12,15 @@
 #define VELMORANT_THISCALL
 #endif
 
+// For the library's own routines that a pass of the host calls through a pointer: the first two
+// arguments in registers (EAX and EDX on 32-bit x86, as x86_64 passes them anyway), so that a
+// caller with nothing on its stack can jump to such a routine instead of calling it.
+#if defined(__i386__)
+#define VELMORANT_REGISTER_ARGUMENTS __attribute__((regparm(2)))
+#else
+#define VELMORANT_REGISTER_ARGUMENTS
+#endif
+
 namespace platform {
 
 // How a routine's floating-point result arrives: on 32-bit x86 in the x87 register, read at its

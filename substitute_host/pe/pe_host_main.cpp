@@ -2,13 +2,14 @@
 // own PE loader and KERNEL32/msvcrt stand-ins instead of dlopen. Runs under qemu-i386.
 //
 //   substitute_host_pe [--tls-slots N] [--base-taken] [--flat-holdings] [--plant-leak]
-//                      [--table] [--chart FILE] DLL SCENARIO
+//                      [--mapping-log FILE] [--table] [--chart FILE] DLL SCENARIO
 //
 // --tls-slots N     the stand-ins offer N TLS slots (0 or more) instead of Windows' 1,088
 // --base-taken      a page at the DLL's preferred base is taken first, so the DLL is relocated
 // --flat-holdings   after every unload the stand-ins must hold what they held after the first
 // --plant-leak      the heap stand-in keeps every 100th block the DLL frees (a planted leak, for
 //                   the test that the heap checks catch one)
+// --mapping-log FILE  each load of the DLL writes where it was mapped to FILE (see mapping_log.h)
 // The rest is the substitute host's own command line.
 #include <sys/mman.h>
 
@@ -19,6 +20,7 @@
 
 #include "pe/flat_holdings.h"
 #include "pe/image_file.h"
+#include "pe/mapping_log.h"
 #include "pe/run_stop.h"
 #include "pe/stand_ins.h"
 #include "pe/thread_environment.h"
@@ -60,6 +62,8 @@ int main(int argc, char** argv) {
             pe::ExpectFlatHoldings();
         } else if (argument == "--plant-leak") {
             standin::PlantLeak();
+        } else if (argument == "--mapping-log" && i + 1 < argc) {
+            pe::LogMappingsTo(argv[++i]);
         } else {
             passedOn.push_back(argv[i]);
         }

@@ -24,6 +24,7 @@ public:
     // already detached, as LoadLibraryA leaves it.
     bool attached() const { return isAttached; }
     std::uintptr_t base() const { return image.address(); }
+    std::size_t size() const { return image.size; }
 
 private:
     ImageFile file;

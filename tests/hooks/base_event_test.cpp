@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ using Log = std::vector<std::string>;
 using plugin::ArgPick;
 using plugin::ArgTypes;
 using plugin::BaseEventI;
+using plugin::HookStore;
 using plugin::RefList;
 
 template <std::uint32_t... Refs>
@@ -80,6 +82,70 @@ TEST_F(BaseEventTest, TheFirstAcceptedRegistrationHooksTheSiteOnce) {
 
     EXPECT_EQ(host_image().run_site(site), host_callee_result(2));
     EXPECT_EQ(call_log(), (Log{"before", "callee 2", "after", "after again"}));
+}
+
+// The event's hook alone on its site, and the same site shared with another hook registered
+// before or after it, or removed again: the handlers keep their order around the host's routine,
+// whose result reaches the host.
+TEST_F(BaseEventTest, AnotherHookOnTheSiteRunsInItsPlaceAroundTheHandlers) {
+    struct Case {
+        std::string name;
+        bool otherFirst;
+        bool otherRemoved;
+        Log ran;
+    };
+    const Case cases[] = {
+        {"the event's hook alone", false, true, {"before", "callee 2", "after"}},
+        {"another hook registered after it",
+         false,
+         false,
+         {"other in", "before", "callee 2", "after", "other out"}},
+        {"another hook registered before it",
+         true,
+         false,
+         {"before", "other in", "callee 2", "other out", "after"}},
+        {"another hook registered before it and removed",
+         true,
+         true,
+         {"before", "callee 2", "after"}},
+    };
+    constexpr std::uint32_t site = 0x00600380;
+    using Hooker = patch::function_hooker<patch::scoped_call, site, void*()>;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        laySite(site);
+        auto other = std::make_unique<Hooker>();
+        const auto hookOther = [&] {
+            other->install([](const std::function<void*()>& next) {
+                call_log().push_back("other in");
+                void* const result = next();
+                call_log().push_back("other out");
+                return result;
+            });
+        };
+        {
+            if (c.otherFirst) {
+                hookOther();
+            }
+            Event<site, 1001, 0, 0, 0> event;
+            event.AddHandler(event.before, logging("before"), 0);
+            event.AddHandler(event.after, logging("after"), 0);
+            if (!c.otherFirst) {
+                hookOther();
+            }
+            if (c.otherRemoved) {
+                other.reset();
+            }
+            for (int pass = 1; pass <= 2; ++pass) {
+                SCOPED_TRACE("pass " + std::to_string(pass));
+                call_log().clear();
+                EXPECT_EQ(host_image().run_site(site), host_callee_result(2));
+                EXPECT_EQ(call_log(), c.ran);
+            }
+            other.reset();
+            HookStore<Hooker>().clear();
+        }
+    }
 }
 
 TEST_F(BaseEventTest, OnlyTheEntriesOfTheRunningBuildAreHooked) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "hooks/scoped_call.h"
+#include "platform/calling_convention.h"
 #include "support/counting_protection.h"
 #include "support/host_image.h"
 
@@ -54,6 +57,38 @@ std::function<void*(Next)> suppressing(std::string name, void* result) {
         return result;
     };
 }
+
+// A callback with a direct form beside its general one; each form notes that it ran. With
+// `replaced` set, neither form runs the callee and both return `replaced`.
+struct TwoForms {
+    std::string name;
+    void* replaced = nullptr;
+
+    static void* General(void* context, const Next& next) {
+        const auto& self = *static_cast<const TwoForms*>(context);
+        return self.run(" general", next);
+    }
+    static void* VELMORANT_REGISTER_ARGUMENTS
+    Direct(void* context, patch::direct_callback<void*>::previous_type previous) noexcept {
+        const auto& self = *static_cast<const TwoForms*>(context);
+        return self.run(" direct", previous);
+    }
+    static constexpr patch::direct_callback<void*>::forms forms{&General, &Direct};
+
+    patch::direct_callback<void*> callback() { return {&forms, this}; }
+
+    template <typename Callee>
+    void* run(const std::string& form, const Callee& callee) const {
+        if (replaced != nullptr) {
+            call_log().push_back(name + form);
+            return replaced;
+        }
+        call_log().push_back(name + form + " in");
+        void* const result = callee();
+        call_log().push_back(name + form + " out");
+        return result;
+    }
+};
 
 class FunctionHookerTest : public testing::Test {
 protected:
@@ -210,6 +245,109 @@ TEST_F(FunctionHookerTest, SitesAndCallbacksThatCannotWorkAreRefused) {
         host_image().write(0x00600120, code);
         hooker.install(around("hook"));
         EXPECT_EQ(site.bytes(), (std::array{code[0], code[1], code[2], code[3], code[4]}));
+    }
+}
+
+TEST_F(FunctionHookerTest, TheOnlyHookWithADirectFormRunsItOnTheCallee) {
+    HookedSite<0x00600140> site;
+    decltype(site)::Hooker hooker;
+    TwoForms passing{"hook"};
+    hooker.install(passing.callback());
+    EXPECT_EQ(site.run(), host_callee_result(2));
+    EXPECT_EQ(call_log(), (Log{"hook direct in", "callee 2", "hook direct out"}));
+
+    call_log().clear();
+    void* const replaced = reinterpret_cast<void*>(std::uintptr_t{0x5EED});
+    TwoForms suppressing{"suppressing", replaced};
+    hooker.install(suppressing.callback());
+    EXPECT_EQ(site.run(), replaced);
+    EXPECT_EQ(call_log(), (Log{"suppressing direct"}));
+}
+
+// Beside other hooks a callback with a direct form runs in its general form, in its place.
+TEST_F(FunctionHookerTest, AmongSeveralHooksTheDirectFormIsNotUsed) {
+    HookedSite<0x00600160> site;
+    using Hooker = decltype(site)::Hooker;
+    TwoForms a{"a"}, b{"b"};
+    struct Case {
+        std::string name;
+        std::function<Hooker::callback_type()> first, second;
+        Log ran;
+    };
+    const Case cases[] = {
+        {"direct inside",
+         [&] { return a.callback(); },
+         [] { return around("plain"); },
+         {"plain in", "a general in", "callee 2", "a general out", "plain out"}},
+        {"direct outside",
+         [] { return around("plain"); },
+         [&] { return a.callback(); },
+         {"a general in", "plain in", "callee 2", "plain out", "a general out"}},
+        {"both direct",
+         [&] { return a.callback(); },
+         [&] { return b.callback(); },
+         {"b general in", "a general in", "callee 2", "a general out", "b general out"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hooker first, second;
+        first.install(c.first());
+        second.install(c.second());
+        call_log().clear();
+        EXPECT_EQ(site.run(), host_callee_result(2));
+        EXPECT_EQ(call_log(), c.ran);
+    }
+}
+
+// The direct form is taken up and given up as the list changes, whichever way it changes.
+TEST_F(FunctionHookerTest, ChangesToTheListWhileTheDirectFormIsInUseTakeEffectAtOnce) {
+    HookedSite<0x00600180> site;
+    using Hooker = decltype(site)::Hooker;
+    using Manager = decltype(site)::Manager;
+    TwoForms direct{"direct"};
+    auto hooker = std::make_unique<Hooker>();
+    Hooker other;
+    std::unique_ptr<Hooker> copy;
+    const Log directRun{"direct direct in", "callee 2", "direct direct out"};
+    struct Step {
+        std::string name;
+        std::function<void()> change;
+        Log ran;
+    };
+    const Step steps[] = {
+        {"the first hook", [&] { hooker->install(direct.callback()); }, directRun},
+        {"another hook added",
+         [&] { other.install(around("other")); },
+         {"other in", "direct general in", "callee 2", "direct general out", "other out"}},
+        {"the other hook removed", [&] { other.revert(); }, directRun},
+        {"the callback replaced by one without a direct form",
+         [&] { hooker->install(around("plain")); },
+         {"plain in", "callee 2", "plain out"}},
+        {"and back", [&] { hooker->install(direct.callback()); }, directRun},
+        {"the registration moved to a copy",
+         [&] {
+             copy = std::make_unique<Hooker>(*hooker);
+             hooker.reset();
+         },
+         directRun},
+        {"the hook taken, the site kept",
+         [&] { Manager::instance()->take(copy.get()); },
+         {"callee 2"}},
+        {"a hook again", [&] { other.install(direct.callback()); }, directRun},
+        {"the site written back and hooked afresh",
+         [&] {
+             Manager::instance()->revert();
+             other.install(around("afresh"));
+         },
+         {"afresh in", "callee 2", "afresh out"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        call_log().clear();
+        EXPECT_TRUE(site.hooked());
+        EXPECT_EQ(site.run(), host_callee_result(2));
+        EXPECT_EQ(call_log(), step.ran);
     }
 }
 
