@@ -4,10 +4,13 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "checker/settings_check.h"
 #include "core/round_to_float.h"
+#include "core/settings.h"
+#include "core/settings_loader.h"
 #include "player_readme.h"
 #include "sample_ini.h"
 #include "support/scratch_folder.h"
@@ -70,6 +73,37 @@ TEST_F(PlayerDocumentsTest, TheSamplesWorkedExamplesGiveTheStrengthTheySay) {
         EXPECT_EQ(SettingText(strength), match[2].str().substr(0, match[2].str().find(',')));
     }
     EXPECT_GT(seen, 0);
+}
+
+// The text as the player's zip carries it: every line ended by CR LF.
+std::string WithWindowsLineEnds(std::string_view text) {
+    std::string converted;
+    for (const char c : text) {
+        if (c == '\n') {
+            converted += '\r';
+        }
+        converted += c;
+    }
+    return converted;
+}
+
+TEST_F(PlayerDocumentsTest, TheSampleAsShippedGivesTheSettingsTheReadmeCallsShipped) {
+    // The README's example "The shipped settings:", followed by its [MAIN] section.
+    const std::string readme = playerReadme;
+    const std::size_t shipped = readme.find("The shipped settings:");
+    ASSERT_NE(shipped, std::string::npos);
+    const std::vector<Example> said =
+        SettingExamples(readme.substr(shipped, readme.find("\n\n", shipped) - shipped));
+    ASSERT_EQ(said.size(), 2u);
+
+    writeFile("velmorant.ini", WithWindowsLineEnds(sampleIni));
+    ShakeIntensity = RequiredSpeed = -1.0f;
+    LoadSettings();
+    for (const Example& example : said) {
+        SCOPED_TRACE(example.line);
+        const float read = example.key == "ShakeIntensity" ? ShakeIntensity : RequiredSpeed;
+        EXPECT_EQ(SettingText(read), example.value);
+    }
 }
 
 }  // namespace
