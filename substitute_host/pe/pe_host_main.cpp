@@ -1,11 +1,13 @@
 // The PE host: the substitute host built for 32-bit x86 Linux, loading a Windows DLL with its
 // own PE loader and KERNEL32/msvcrt stand-ins instead of dlopen. Runs under qemu-i386.
 //
-//   substitute_host_pe [--tls-slots N] [--base-taken] [--flat-holdings]
+//   substitute_host_pe [--tls-slots N] [--base-taken] [--high] [--flat-holdings]
 //                      [--table] [--chart FILE] DLL SCENARIO
 //
 // --tls-slots N     the stand-ins offer N TLS slots instead of Windows' 1,088
 // --base-taken      a page at the DLL's preferred base is taken first, so the DLL is relocated
+// --high            the DLL and the heap the stand-ins hand it lie above 2 GiB, as in a
+//                   large-address-aware game
 // --flat-holdings   after every unload the stand-ins must hold what they held after the first
 // The rest is the substitute host's own command line.
 #include <sys/mman.h>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "pe/flat_holdings.h"
+#include "pe/high_placement.h"
 #include "pe/image_file.h"
 #include "pe/run_stop.h"
 #include "pe/stand_ins.h"
@@ -53,6 +56,8 @@ int main(int argc, char** argv) {
             standin::LimitTlsSlots(static_cast<std::size_t>(slots));
         } else if (argument == "--base-taken") {
             baseTaken = true;
+        } else if (argument == "--high") {
+            pe::PlaceAboveTwoGiB();
         } else if (argument == "--flat-holdings") {
             pe::ExpectFlatHoldings();
         } else {

@@ -1,5 +1,6 @@
-// msvcrt's heap over the C library's, each block prefixed with its size so that the bytes and
-// blocks in use can be counted. msvcrt's blocks are 8-byte aligned; these are 16.
+// msvcrt's heap over the C library's (or pages of its own, see heap_placement.h), each block
+// prefixed with its size so that the bytes and blocks in use can be counted. msvcrt's blocks are
+// 8-byte aligned; these are 16.
 //
 // Left out: errno on failure, _msize and the other heap functions.
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "pe/heap_placement.h"
 #include "pe/stand_in_counts.h"
 #include "pe/stand_ins.h"
 
@@ -48,23 +50,24 @@ void* VELMORANT_CRT_STAND_IN malloc(std::size_t size) {
     if (size > std::numeric_limits<std::size_t>::max() - Prefix) {
         return nullptr;
     }
-    return Hand(std::malloc(size + Prefix), size);
+    return Hand(TakeHeapBytes(size + Prefix, false), size);
 }
 
 void* VELMORANT_CRT_STAND_IN calloc(std::size_t count, std::size_t size) {
     if (size != 0 && count > (std::numeric_limits<std::size_t>::max() - Prefix) / size) {
         return nullptr;
     }
-    return Hand(std::calloc(1, count * size + Prefix), count * size);
+    return Hand(TakeHeapBytes(count * size + Prefix, true), count * size);
 }
 
 void VELMORANT_CRT_STAND_IN free(void* block) {
     if (block == nullptr) {
         return;
     }
-    bytesInUse -= SizeOf(block);
+    const std::size_t size = SizeOf(block);
+    bytesInUse -= size;
     --blocksInUse;
-    std::free(static_cast<char*>(block) - Prefix);
+    GiveHeapBytes(static_cast<char*>(block) - Prefix, size + Prefix);
 }
 
 void* VELMORANT_CRT_STAND_IN realloc(void* block, std::size_t size) {
