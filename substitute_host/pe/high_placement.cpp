@@ -22,8 +22,8 @@ std::uintptr_t next = TwoGiB;
 
 }  // namespace
 
-void PlaceAboveTwoGiB() {
-    placedHigh = true;
+void PlaceAboveTwoGiB(bool placed) {
+    placedHigh = placed;
 }
 
 bool PlacedAboveTwoGiB() {

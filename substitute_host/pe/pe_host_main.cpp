@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
         } else if (argument == "--base-taken") {
             baseTaken = true;
         } else if (argument == "--high") {
-            pe::PlaceAboveTwoGiB();
+            pe::PlaceAboveTwoGiB(true);
         } else if (argument == "--flat-holdings") {
             pe::ExpectFlatHoldings();
         } else {
