@@ -7,6 +7,7 @@
 #include "core/velmorant.h"
 #include "platform/active_copy.h"
 #include "platform/memory.h"
+#include "platform/process_end.h"
 
 #if defined(_WIN32)
 
@@ -29,6 +30,11 @@ struct RuntimeRelease {
     RuntimeRelease(const RuntimeRelease&) = delete;
     RuntimeRelease& operator=(const RuntimeRelease&) = delete;
     ~RuntimeRelease() {
+        // A thread gone with the process may hold the thread library's locks, and the process
+        // takes back what the runtime holds anyway.
+        if (platform::process_ending()) {
+            return;
+        }
         __gnu_cxx::__freeres();
         platform::release_thread_library();
     }
@@ -38,10 +44,13 @@ const RuntimeRelease runtimeRelease __attribute__((init_priority(101)));
 }  // namespace
 
 // Start-up and teardown are the C runtime's own work around this entry point; a thread that
-// ends while the library is loaded gives back what the runtime kept for it.
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+// ends while the library is loaded gives back what the runtime kept for it. A detach with a
+// non-null reserved argument is the process ending, which the teardown that follows heeds.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
     if (reason == DLL_THREAD_DETACH) {
         platform::release_thread_values();
+    } else if (reason == DLL_PROCESS_DETACH && reserved != nullptr) {
+        platform::note_process_ending();
     }
     return TRUE;
 }

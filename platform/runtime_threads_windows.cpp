@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <type_traits>
 
+#include "platform/process_end.h"
 #include "platform/runtime_threads.h"
 
 namespace {
@@ -135,7 +136,12 @@ int pthread_mutex_destroy(pthread_mutex_t* mutex) {
     return 0;
 }
 
+// When the process is ending the calling thread is its last, and a thread that is gone may
+// have held the lock: the runtime's teardown (the unwinder's frame list) goes ahead unlocked.
 int pthread_mutex_lock(pthread_mutex_t* mutex) {
+    if (platform::process_ending()) {
+        return 0;
+    }
     Lock& lock = *LockOf(mutex);
     const DWORD self = ::GetCurrentThreadId();
     if (lock.recursive && lock.owner.load(std::memory_order_relaxed) == self) {
@@ -149,6 +155,9 @@ int pthread_mutex_lock(pthread_mutex_t* mutex) {
 }
 
 int pthread_mutex_unlock(pthread_mutex_t* mutex) {
+    if (platform::process_ending()) {
+        return 0;
+    }
     Lock& lock = *LockOf(mutex);
     if (--lock.depth == 0) {
         lock.owner.store(0, std::memory_order_relaxed);

@@ -43,6 +43,7 @@ private:
     std::string cycle(long cycles);
     std::string soak(long ticks, long inits);
     std::string unload(const std::string& name);
+    std::string endProcess();
     std::string patch(const std::string& site, bool patching);
     std::string passedThrough();
     std::vector<std::uint8_t> imageWithoutThePlugin() const;
@@ -56,4 +57,5 @@ private:
     std::vector<std::uint8_t> imageBeforeLoad;  // before the first of the copies loaded
     std::vector<TickRecord> tickRecords;
     bool allHeld = true;
+    bool processEnded = false;
 };

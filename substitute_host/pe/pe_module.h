@@ -24,6 +24,10 @@ public:
     // already detached, as LoadLibraryA leaves it.
     bool attached() const { return isAttached; }
     std::uintptr_t base() const { return image.address(); }
+    // Tells the DLL the process is ending, as Windows does: DLL_PROCESS_DETACH with a non-null
+    // third argument. The image stays mapped (the process is going); destroying the module
+    // afterwards only unmaps it.
+    void endProcess();
 
 private:
     ImageFile file;

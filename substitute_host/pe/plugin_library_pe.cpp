@@ -1,6 +1,7 @@
 // The PE host's loader behind the substitute host's plug-in interface, in place of dlopen.
 #include "pe/flat_holdings.h"
 #include "pe/pe_module.h"
+#include "pe/vanished_threads.h"
 #include "plugin_library.h"
 
 PluginLibrary::PluginLibrary(const std::string& path) {
@@ -11,6 +12,11 @@ PluginLibrary::PluginLibrary(const std::string& path) {
         return;
     }
     handle = module.release();
+}
+
+void PluginLibrary::endProcess() {
+    pe::ThreadsVanish();
+    static_cast<pe::PeModule*>(handle)->endProcess();
 }
 
 PluginLibrary::~PluginLibrary() {

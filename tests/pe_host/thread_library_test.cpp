@@ -70,12 +70,10 @@ public:
     }
 
     int lock(Mutex* mutex) const { return function<int(Mutex*)>("pthread_mutex_lock")(mutex); }
-    int unlock(Mutex* mutex) const {
-        return function<int(Mutex*)>("pthread_mutex_unlock")(mutex);
-    }
+    int unlock(Mutex* mutex) const { return function<int(Mutex*)>("pthread_mutex_unlock")(mutex); }
     int init(Mutex* mutex, const MutexAttributes* attributes) const {
         return function<int(Mutex*, const MutexAttributes*)>("pthread_mutex_init")(mutex,
-                                                                                  attributes);
+                                                                                   attributes);
     }
     int destroy(Mutex* mutex) const {
         return function<int(Mutex*)>("pthread_mutex_destroy")(mutex);
