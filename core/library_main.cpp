@@ -9,6 +9,7 @@
 #include "host/host_references.h"
 #include "platform/active_copy.h"
 #include "platform/memory.h"
+#include "platform/process_end.h"
 
 #if defined(_WIN32)
 
@@ -26,18 +27,28 @@ struct RuntimeRelease {
     RuntimeRelease() = default;
     RuntimeRelease(const RuntimeRelease&) = delete;
     RuntimeRelease& operator=(const RuntimeRelease&) = delete;
-    ~RuntimeRelease() { platform::release_thread_library(); }
+    ~RuntimeRelease() {
+        // A thread gone with the process may hold the thread library's locks, and the process
+        // takes back what the runtime holds anyway.
+        if (platform::process_ending()) {
+            return;
+        }
+        platform::release_thread_library();
+    }
 };
 const RuntimeRelease runtimeRelease __attribute__((init_priority(101)));
 
 }  // namespace
 
 // Start-up and teardown are the C runtime's own work around this entry point; a thread that
-// ends while the library is loaded gives back what the runtime kept for it.
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+// ends while the library is loaded gives back what the runtime kept for it. A detach with a
+// non-null reserved argument is the process ending, which the teardown that follows heeds.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
     if (reason == DLL_THREAD_DETACH) {
         platform::release_thread_values();
         platform::release_exception_records();
+    } else if (reason == DLL_PROCESS_DETACH && reserved != nullptr) {
+        platform::note_process_ending();
     }
     return TRUE;
 }

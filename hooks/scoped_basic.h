@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "hooks/memory_access.h"
+#include "platform/process_end.h"
 
 namespace patch {
 
@@ -20,7 +21,8 @@ public:
 // destroyed, so that code it changed is left as it was found. It writes back only while the
 // bytes are still the ones it wrote: when something else rewrote them since, that patcher's
 // change stays, since undoing ours under it would remove its hook, and its own undo would later
-// bring back bytes that lead into us.
+// bring back bytes that lead into us. Nor does it write back when the process is ending: the
+// game's code will not run again, and another thread may have been stopped inside it.
 template <std::size_t N>
 class scoped_basic : public scoped_base {
 public:
@@ -57,7 +59,7 @@ protected:
 
 private:
     void write_back() {
-        if (!captured) {
+        if (!captured || platform::process_ending()) {
             return;
         }
         captured = false;

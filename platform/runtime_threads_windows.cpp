@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <type_traits>
 
+#include "platform/process_end.h"
 #include "platform/runtime_threads.h"
 
 namespace {
@@ -59,13 +60,20 @@ void Unclaim(Record* record, Record& shared) {
     }
 }
 
-// A pthread_mutex_t or pthread_cond_t holds one of the static initialisers (negative) until
-// first use, then the address of its record.
+// A pthread_mutex_t or pthread_cond_t holds one of the runtime's static initialisers until
+// first use, then the address of its record. The initialisers are small negative numbers, but
+// a record's address can be "negative" too: in a large-address-aware host the library and its
+// records may lie above 2 GiB. So only the initialisers themselves count as unused.
+bool IsStaticInitialiser(intptr_t value) {
+    return value == GENERIC_INITIALIZER || value == GENERIC_ERRORCHECK_INITIALIZER ||
+           value == GENERIC_RECURSIVE_INITIALIZER;
+}
+
 template <typename Record>
 Record* RecordOf(intptr_t* slot, std::array<Record, Capacity>& records, Record& shared) {
     std::atomic_ref<intptr_t> value(*slot);
     intptr_t seen = value.load(std::memory_order_acquire);
-    if (seen >= 0) {
+    if (!IsStaticInitialiser(seen)) {
         return reinterpret_cast<Record*>(seen);
     }
     Record* const record = Claim(records, shared);
@@ -121,14 +129,19 @@ int pthread_mutex_init(pthread_mutex_t* mutex, const pthread_mutexattr_t* attrib
 }
 
 int pthread_mutex_destroy(pthread_mutex_t* mutex) {
-    if (*mutex >= 0) {
+    if (!IsStaticInitialiser(*mutex)) {
         Unclaim(reinterpret_cast<Lock*>(*mutex), sharedLock);
     }
     *mutex = GENERIC_INITIALIZER;
     return 0;
 }
 
+// When the process is ending the calling thread is its last, and a thread that is gone may
+// have held the lock: the runtime's teardown (the unwinder's frame list) goes ahead unlocked.
 int pthread_mutex_lock(pthread_mutex_t* mutex) {
+    if (platform::process_ending()) {
+        return 0;
+    }
     Lock& lock = *LockOf(mutex);
     const DWORD self = ::GetCurrentThreadId();
     if (lock.recursive && lock.owner.load(std::memory_order_relaxed) == self) {
@@ -142,6 +155,9 @@ int pthread_mutex_lock(pthread_mutex_t* mutex) {
 }
 
 int pthread_mutex_unlock(pthread_mutex_t* mutex) {
+    if (platform::process_ending()) {
+        return 0;
+    }
     Lock& lock = *LockOf(mutex);
     if (--lock.depth == 0) {
         lock.owner.store(0, std::memory_order_relaxed);

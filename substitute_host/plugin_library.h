@@ -13,6 +13,9 @@ public:
     PluginLibrary& operator=(const PluginLibrary&) = delete;
 
     bool loaded() const { return handle != nullptr; }
+    // The process ends as Windows ends one: every other thread is gone, and the library is told
+    // so while it stays mapped. Modelled by the PE host alone; elsewhere std::invalid_argument.
+    void endProcess();
     // What the loader said when loading failed.
     const std::string& error() const { return failure; }
 

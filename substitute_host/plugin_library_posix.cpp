@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <stdexcept>
+
 #include "allocation_refusal.h"
 #include "plugin_library.h"
 
@@ -26,6 +28,10 @@ PluginLibrary::~PluginLibrary() {
         const refusal::PluginCode plugin;
         ::dlclose(handle);
     }
+}
+
+void PluginLibrary::endProcess() {
+    throw std::invalid_argument("the end of the process is modelled by the PE host alone");
 }
 
 #endif

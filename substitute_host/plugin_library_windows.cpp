@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <stdexcept>
+
 #include "plugin_library.h"
 
 PluginLibrary::PluginLibrary(const std::string& path)
@@ -15,6 +17,10 @@ PluginLibrary::~PluginLibrary() {
     if (handle != nullptr) {
         ::FreeLibrary(reinterpret_cast<HMODULE>(handle));
     }
+}
+
+void PluginLibrary::endProcess() {
+    throw std::invalid_argument("the end of the process is modelled by the PE host alone");
 }
 
 #endif

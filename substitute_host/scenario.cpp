@@ -154,6 +154,11 @@ bool ScenarioRunner::run(std::istream& scenario) {
             allHeld = false;
         }
         out << line << " | " << seen << '\n';
+        if (processEnded) {
+            // What is left of the process goes without telling the plug-in anything more.
+            copies.clear();
+            return allHeld;
+        }
     }
     while (!copies.empty()) {
         out << "(end) | " << unload(copies.front().name) << '\n';
@@ -195,6 +200,9 @@ std::string ScenarioRunner::event(const std::string& line) {
     }
     if ((verb == "patch" || verb == "unpatch") && words.size() == 2) {
         return patch(words[1], verb == "patch");
+    }
+    if (verb == "exit" && words.size() == 1) {
+        return endProcess();
     }
     if (verb == "cycle" && words.size() == 2) {
         return cycle(std::stol(words[1]));
@@ -400,6 +408,17 @@ std::string ScenarioRunner::unload(const std::string& name) {
               "unload leaves the image as it was before load, but for another program's calls");
     }
     return "unloaded; " + SiteStates();
+}
+
+// Windows tells the DLLs that the process ends in the opposite order of their loading.
+std::string ScenarioRunner::endProcess() {
+    const auto before = ImageSnapshot();
+    for (auto copy = copies.rbegin(); copy != copies.rend(); ++copy) {
+        copy->library->endProcess();
+    }
+    processEnded = true;
+    check(ImageSnapshot() == before, "the end of the process leaves the game's code as it is");
+    return "process ended; " + SiteStates();
 }
 
 std::string ScenarioRunner::patch(const std::string& site, bool patching) {

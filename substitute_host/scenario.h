@@ -55,6 +55,7 @@ private:
     std::string cycle(long cycles);
     std::string soak(long ticks, long inits);
     std::string unload(const std::string& name);
+    std::string endProcess();
     std::string patch(const std::string& site, bool patching);
     std::string passedThrough();
     std::vector<std::uint8_t> imageWithoutThePlugin() const;
@@ -72,4 +73,5 @@ private:
     // (the plug-in itself tells nothing).
     std::optional<SettingsInForce> settingsInForce;
     bool allHeld = true;
+    bool processEnded = false;
 };

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include "pe/high_placement.h"
 #include "pe/stand_in_memory.h"
 #include "pe/stand_ins.h"
 
@@ -64,9 +65,10 @@ MappedImage MapImage(const ImageFile& file) {
     // The preferred base as a hint: the kernel (and qemu) honours it when the range is free and
     // maps elsewhere when it is not, which relocation then mends.
     void* const wanted = reinterpret_cast<void*>(static_cast<std::uintptr_t>(file.imageBase));
-    void* const pages =
-        ::mmap(wanted, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pages == MAP_FAILED) {
+    void* const pages = pe::PlacedAboveTwoGiB() ? pe::MapAboveTwoGiB(size)
+                                                : ::mmap(wanted, size, PROT_READ | PROT_WRITE,
+                                                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED || pages == nullptr) {
         throw ImageRefused("cannot map " + std::to_string(size) + " bytes for the image");
     }
     MappedImage image{static_cast<std::uint8_t*>(pages), size};

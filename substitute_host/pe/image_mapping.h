@@ -37,7 +37,8 @@ struct MappedImage {
 };
 
 // Maps the image readable and writable, with the headers and each section's bytes copied in
-// and the rest zero: at the preferred base if that range is free, elsewhere otherwise.
+// and the rest zero: at the preferred base if that range is free, elsewhere otherwise; above
+// 2 GiB when the host places memory there (see high_placement.h).
 MappedImage MapImage(const ImageFile& file);
 // Gives the headers and each section the protection Windows gives them.
 void ProtectImage(const ImageFile& file, const MappedImage& image);

@@ -65,15 +65,15 @@ ModuleEntry::~ModuleEntry() {
     }
 }
 
-bool ModuleEntry::notify(std::uint32_t reason) {
+bool ModuleEntry::notify(std::uint32_t reason, void* reserved) {
     void* const module = reinterpret_cast<void*>(base);
     for (const std::uintptr_t callback : callbacks) {
-        reinterpret_cast<TlsCallback>(callback)(module, reason, nullptr);
+        reinterpret_cast<TlsCallback>(callback)(module, reason, reserved);
     }
     if (entryPoint == 0) {
         return true;
     }
-    return reinterpret_cast<EntryPoint>(entryPoint)(module, reason, nullptr) != win::FALSE;
+    return reinterpret_cast<EntryPoint>(entryPoint)(module, reason, reserved) != win::FALSE;
 }
 
 void ModuleEntry::allocateTls() {
@@ -104,11 +104,17 @@ void ModuleEntry::allocateTls() {
 
 bool ModuleEntry::attach() {
     EnterWindowsThread();
-    return notify(ProcessAttach);
+    return notify(ProcessAttach, nullptr);
 }
 
 void ModuleEntry::detach() {
-    notify(ProcessDetach);
+    notify(ProcessDetach, nullptr);
+}
+
+void ModuleEntry::detachAtProcessEnd() {
+    // Any non-null value: Windows passes one when the process is ending.
+    static int ending;
+    notify(ProcessDetach, &ending);
 }
 
 }  // namespace pe

@@ -27,9 +27,11 @@ public:
     // without one).
     bool attach();
     void detach();
+    // DLL_PROCESS_DETACH as Windows gives it when the process ends: a non-null third argument.
+    void detachAtProcessEnd();
 
 private:
-    bool notify(std::uint32_t reason);
+    bool notify(std::uint32_t reason, void* reserved);
 
     std::uintptr_t base;
     std::uintptr_t entryPoint = 0;

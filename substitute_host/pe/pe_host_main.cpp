@@ -1,11 +1,13 @@
 // The PE host: the substitute host built for 32-bit x86 Linux, loading a Windows DLL with its
 // own PE loader and KERNEL32/msvcrt stand-ins instead of dlopen. Runs under qemu-i386.
 //
-//   substitute_host_pe [--tls-slots N] [--base-taken] [--flat-holdings] [--plant-leak]
+//   substitute_host_pe [--tls-slots N] [--base-taken] [--high] [--flat-holdings] [--plant-leak]
 //                      [--mapping-log FILE] [--table] [--chart FILE] DLL SCENARIO
 //
 // --tls-slots N     the stand-ins offer N TLS slots (0 or more) instead of Windows' 1,088
 // --base-taken      a page at the DLL's preferred base is taken first, so the DLL is relocated
+// --high            the DLL and the heap the stand-ins hand it lie above 2 GiB, as in a
+//                   large-address-aware game
 // --flat-holdings   after every unload the stand-ins must hold what they held after the first
 // --plant-leak      the heap stand-in keeps every 100th block the DLL frees (a planted leak, for
 //                   the test that the heap checks catch one)
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "pe/flat_holdings.h"
+#include "pe/high_placement.h"
 #include "pe/image_file.h"
 #include "pe/mapping_log.h"
 #include "pe/run_stop.h"
@@ -58,6 +61,8 @@ int main(int argc, char** argv) {
             standin::LimitTlsSlots(static_cast<std::size_t>(slots));
         } else if (argument == "--base-taken") {
             baseTaken = true;
+        } else if (argument == "--high") {
+            pe::PlaceAboveTwoGiB(true);
         } else if (argument == "--flat-holdings") {
             pe::ExpectFlatHoldings();
         } else if (argument == "--plant-leak") {

@@ -29,6 +29,13 @@ PeModule::PeModule(const std::string& path) {
     }
 }
 
+void PeModule::endProcess() {
+    if (isAttached) {
+        isAttached = false;
+        entry->detachAtProcessEnd();
+    }
+}
+
 PeModule::~PeModule() {
     if (isAttached) {
         entry->detach();

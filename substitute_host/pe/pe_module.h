@@ -25,6 +25,10 @@ public:
     bool attached() const { return isAttached; }
     std::uintptr_t base() const { return image.address(); }
     std::size_t size() const { return image.size; }
+    // Tells the DLL the process is ending, as Windows does: DLL_PROCESS_DETACH with a non-null
+    // third argument. The image stays mapped (the process is going); destroying the module
+    // afterwards only unmaps it.
+    void endProcess();
 
 private:
     ImageFile file;

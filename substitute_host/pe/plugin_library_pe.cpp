@@ -3,6 +3,7 @@
 #include "pe/flat_holdings.h"
 #include "pe/mapping_log.h"
 #include "pe/pe_module.h"
+#include "pe/vanished_threads.h"
 #include "plugin_library.h"
 
 PluginLibrary::PluginLibrary(const std::string& path) {
@@ -18,6 +19,11 @@ PluginLibrary::PluginLibrary(const std::string& path) {
         return;
     }
     handle = module.release();
+}
+
+void PluginLibrary::endProcess() {
+    pe::ThreadsVanish();
+    static_cast<pe::PeModule*>(handle)->endProcess();
 }
 
 PluginLibrary::~PluginLibrary() {

@@ -1,5 +1,6 @@
-// msvcrt's heap over the C library's, each block prefixed with its size so that the bytes and
-// blocks in use can be counted. msvcrt's blocks are 8-byte aligned; these are 16.
+// msvcrt's heap over the C library's (or pages of its own, see heap_placement.h), each block
+// prefixed with its size so that the bytes and blocks in use can be counted. msvcrt's blocks are
+// 8-byte aligned; these are 16.
 //
 // An allocation the scenario refuses (see allocation_refusal.h) answers null, as when memory
 // runs out.
@@ -11,6 +12,7 @@
 #include <limits>
 
 #include "allocation_refusal.h"
+#include "pe/heap_placement.h"
 #include "pe/stand_in_counts.h"
 #include "pe/stand_ins.h"
 
@@ -59,7 +61,7 @@ void* VELMORANT_CRT_STAND_IN malloc(std::size_t size) {
         size > std::numeric_limits<std::size_t>::max() - Prefix) {
         return nullptr;
     }
-    return Hand(std::malloc(size + Prefix), size);
+    return Hand(TakeHeapBytes(size + Prefix, false), size);
 }
 
 void* VELMORANT_CRT_STAND_IN calloc(std::size_t count, std::size_t size) {
@@ -69,16 +71,17 @@ void* VELMORANT_CRT_STAND_IN calloc(std::size_t count, std::size_t size) {
     if (size != 0 && count > (std::numeric_limits<std::size_t>::max() - Prefix) / size) {
         return nullptr;
     }
-    return Hand(std::calloc(1, count * size + Prefix), count * size);
+    return Hand(TakeHeapBytes(count * size + Prefix, true), count * size);
 }
 
 void VELMORANT_CRT_STAND_IN free(void* block) {
     if (block == nullptr || (leaking && ++frees % 100 == 0)) {
         return;
     }
-    bytesInUse -= SizeOf(block);
+    const std::size_t size = SizeOf(block);
+    bytesInUse -= size;
     --blocksInUse;
-    std::free(static_cast<char*>(block) - Prefix);
+    GiveHeapBytes(static_cast<char*>(block) - Prefix, size + Prefix);
 }
 
 void* VELMORANT_CRT_STAND_IN realloc(void* block, std::size_t size) {

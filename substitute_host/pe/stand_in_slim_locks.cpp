@@ -12,6 +12,7 @@
 
 #include "pe/run_stop.h"
 #include "pe/stand_ins.h"
+#include "pe/vanished_threads.h"
 
 namespace standin {
 
@@ -28,6 +29,7 @@ std::uintptr_t MineExclusively() {
 }  // namespace
 
 void VELMORANT_STAND_IN AcquireSRWLockExclusive(SRWLOCK* lock) {
+    pe::StopIfThreadsVanished("AcquireSRWLockExclusive");
     const std::uintptr_t mine = MineExclusively();
     for (std::uintptr_t expected = 0; !Word(lock).compare_exchange_weak(expected, mine);
          expected = 0) {
@@ -46,6 +48,7 @@ void VELMORANT_STAND_IN ReleaseSRWLockExclusive(SRWLOCK* lock) {
 }
 
 void VELMORANT_STAND_IN AcquireSRWLockShared(SRWLOCK* lock) {
+    pe::StopIfThreadsVanished("AcquireSRWLockShared");
     std::uintptr_t seen = Word(lock).load();
     while ((seen & 1) != 0 || !Word(lock).compare_exchange_weak(seen, seen + 2)) {
         if (seen == MineExclusively()) {
