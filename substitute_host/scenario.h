@@ -44,6 +44,7 @@ private:
     std::string soak(long ticks, long inits);
     std::string unload(const std::string& name);
     std::string patch(const std::string& site, bool patching);
+    std::string protectReadExecute(const std::string& site);
     std::string passedThrough();
     std::vector<std::uint8_t> imageWithoutThePlugin() const;
     void check(bool holds, const std::string& what);
@@ -55,5 +56,7 @@ private:
     std::vector<LoadedCopy> copies;             // in load order
     std::vector<std::uint8_t> imageBeforeLoad;  // before the first of the copies loaded
     std::vector<TickRecord> tickRecords;
+    std::vector<std::uint32_t> readExecuteSites;  // made read-execute since the build was laid
+    bool refusingProtection = false;
     bool allHeld = true;
 };
