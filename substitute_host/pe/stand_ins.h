@@ -66,6 +66,7 @@ void VELMORANT_STAND_IN WakeAllConditionVariable(CONDITION_VARIABLE* variable);
 
 // The process: modules, last error, vectored exception handlers (stand_in_process.cpp).
 HMODULE VELMORANT_STAND_IN GetModuleHandleA(LPCSTR name);
+BOOL VELMORANT_STAND_IN GetModuleHandleExW(DWORD flags, LPCWSTR name, HMODULE* module);
 DWORD VELMORANT_STAND_IN GetLastError();
 void VELMORANT_STAND_IN SetLastError(DWORD code);
 void* VELMORANT_STAND_IN AddVectoredExceptionHandler(DWORD first,
