@@ -1,21 +1,21 @@
 // The PE host's loader behind the substitute host's plug-in interface, in place of dlopen.
+#include <string>
+
 #include "pe/flat_holdings.h"
-#include "pe/pe_module.h"
+#include "pe/stand_ins.h"
 #include "plugin_library.h"
 
-PluginLibrary::PluginLibrary(const std::string& path) {
-    auto module = std::make_unique<pe::PeModule>(path);
-    if (!module->attached()) {
-        // What LoadLibraryA reports as ERROR_DLL_INIT_FAILED.
-        failure = "the DLL's entry point refused DLL_PROCESS_ATTACH (error 1114)";
-        return;
+PluginLibrary::PluginLibrary(const std::string& path)
+    : handle(standin::LoadLibraryA(path.c_str())) {
+    if (handle == nullptr) {
+        failure = "the DLL's entry point refused DLL_PROCESS_ATTACH (error " +
+                  std::to_string(standin::GetLastError()) + ")";
     }
-    handle = module.release();
 }
 
 PluginLibrary::~PluginLibrary() {
     if (handle != nullptr) {
-        delete static_cast<pe::PeModule*>(handle);
+        standin::FreeLibrary(static_cast<win::HMODULE>(handle));
         pe::CheckHoldingsAfterUnload();
     }
 }

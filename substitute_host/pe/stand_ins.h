@@ -73,6 +73,10 @@ void* VELMORANT_STAND_IN AddVectoredExceptionHandler(DWORD first,
                                                      PVECTORED_EXCEPTION_HANDLER handler);
 DWORD VELMORANT_STAND_IN RemoveVectoredExceptionHandler(void* handle);
 
+// Loading and freeing a DLL as the game does (stand_in_library.cpp, in the loader's library).
+HMODULE VELMORANT_STAND_IN LoadLibraryA(LPCSTR name);
+BOOL VELMORANT_STAND_IN FreeLibrary(HMODULE module);
+
 // The process's local atom table (stand_in_atoms.cpp).
 ATOM VELMORANT_STAND_IN AddAtomA(LPCSTR name);
 ATOM VELMORANT_STAND_IN FindAtomA(LPCSTR name);
