@@ -15,6 +15,10 @@
 #include "platform/calling_convention.h"
 #include "platform/memory.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace patch {
 
 // The one manager of a host call site: it owns the site's rewrite, the callee the site called
@@ -142,6 +146,11 @@ private:
         }
         kept = true;
         new (keeper) std::shared_ptr<function_hooker_manager>(shared());
+#if defined(__SANITIZE_ADDRESS__)
+        // The leak checker stops reading the data of a library its loader has let go of, though
+        // it stays mapped: it is told where the kept reference lies.
+        __lsan_register_root_region(keeper, sizeof keeper);
+#endif
         patch::keep_library_loaded();
     }
 
