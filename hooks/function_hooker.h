@@ -5,13 +5,19 @@
 #include <iterator>
 #include <list>
 #include <memory>
+#include <new>
 #include <optional>
 #include <utility>
 
+#include "hooks/library_pin.h"
 #include "hooks/scoped_basic.h"
 #include "host/host_address.h"
 #include "platform/calling_convention.h"
 #include "platform/memory.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace patch {
 
@@ -39,7 +45,8 @@ struct direct_callback {
 // The one manager of a host call site: it owns the site's rewrite, the callee the site called
 // before (`previous`) and the registered hook callbacks. `call_hooks` is what the rewritten
 // site calls; it runs the callbacks around `previous`. Shared by every hooker of the site and
-// by a process-wide reference that `instance()` keeps until unload.
+// by a process-wide reference that `instance()` keeps until unload. A site that cannot be given
+// back keeps its manager, and the library, for good (see revert).
 template <typename Patch, typename Hooker, typename R>
 class function_hooker_manager : public Patch {
 public:
@@ -82,8 +89,14 @@ public:
 
     // Rewrites `site` to call `entry`, unless it is already so. A site that cannot be
     // rewritten (see scoped_call) stays as the host had it, and stays unredirected.
+    // A kept manager's site still leads here, so it is redirected again as it stands: a fresh
+    // rewrite would take another patcher's routine, which calls back here, as `previous`.
     void redirect(std::uintptr_t site, std::uintptr_t entry) {
         if (is_redirected) {
+            return;
+        }
+        if (kept) {
+            is_redirected = true;
             return;
         }
         if (const std::uintptr_t callee = this->redirect_call(site, entry, true); callee != 0) {
@@ -93,6 +106,12 @@ public:
     }
 
     // Drops every registration and writes the site back; nothing at all when not redirected.
+    // A site that cannot be written back, or must not be as another patcher's call has taken
+    // its place and may call through to ours, still leads to call_hooks. The manager then stays
+    // for the rest of the process, with no hooks and its `previous`, so that call_hooks passes
+    // straight to the routine the site called, running no handler; and the library stays loaded
+    // around it. This runs in the library's teardown too, after which no destructor may free
+    // what call_hooks reads.
     void revert() override {
         if (!is_redirected) {
             return;
@@ -101,6 +120,9 @@ public:
         hooks.clear();
         cache_direct_form();
         Patch::revert();
+        if (this->stranded()) {
+            keep_for_good();
+        }
     }
 
     // Runs on every pass of the host through the rewritten site. The callback appended last
@@ -169,6 +191,21 @@ private:
 
     function_hooker_manager() { current = this; }
 
+    // One more reference to the manager, in storage no destructor frees: it is never destroyed.
+    void keep_for_good() {
+        if (kept) {
+            return;
+        }
+        kept = true;
+        new (keeper) std::shared_ptr<function_hooker_manager>(shared());
+#if defined(__SANITIZE_ADDRESS__)
+        // The leak checker stops reading the data of a library its loader has let go of, though
+        // it stays mapped: it is told where the kept reference lies.
+        __lsan_register_root_region(keeper, sizeof keeper);
+#endif
+        patch::keep_library_loaded();
+    }
+
     static const std::shared_ptr<function_hooker_manager>& shared() {
         static const std::shared_ptr<function_hooker_manager> manager(new function_hooker_manager);
         return manager;
@@ -184,11 +221,14 @@ private:
 
     // The site's one manager while it exists, for call_hooks to reach without a guard.
     static inline function_hooker_manager* current = nullptr;
+    alignas(std::shared_ptr<function_hooker_manager>) static inline unsigned char keeper[sizeof(
+        std::shared_ptr<function_hooker_manager>)];
 
     function_type previous = nullptr;
     std::list<std::pair<const Hooker*, callback_type>> hooks;
     direct_form direct;
     bool is_redirected = false;
+    bool kept = false;
 };
 
 // One registration of a hook callback at the host call site `A` (a preferred-base address).

@@ -43,6 +43,11 @@ public:
     }
 
 protected:
+    // Whether the last write-back left the bytes as they were: another patcher had rewritten
+    // them since (its code may well call through to what this patch wrote), or they could not be
+    // written. Either way they may still lead into this library's code.
+    bool stranded() const { return is_stranded; }
+
     // Writes `bytes` (as many as were captured) over the captured ones, in one access. When they
     // cannot be written the memory keeps what it held and the patch holds nothing to undo.
     bool write_captured(const std::array<std::uint8_t, N>& bytes) {
@@ -65,9 +70,8 @@ private:
         captured = false;
         std::array<std::uint8_t, N> now{};
         read_bytes(address, now.data(), length, unprotect);
-        if (std::equal(now.begin(), now.begin() + length, written_bytes.begin())) {
-            write_bytes(address, saved_bytes.data(), length, unprotect);
-        }
+        is_stranded = !std::equal(now.begin(), now.begin() + length, written_bytes.begin()) ||
+                      !write_bytes(address, saved_bytes.data(), length, unprotect);
     }
 
     std::array<std::uint8_t, N> saved_bytes{};
@@ -76,6 +80,7 @@ private:
     std::size_t length = 0;
     bool captured = false;
     bool unprotect = false;
+    bool is_stranded = false;
 };
 
 }  // namespace patch

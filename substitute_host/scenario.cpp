@@ -18,6 +18,7 @@
 #include "core/settings_file.h"
 #include "heap_in_use.h"
 #include "host_span.h"
+#include "protection_control.h"
 
 namespace {
 
@@ -204,6 +205,14 @@ std::string ScenarioRunner::event(const std::string& line) {
     if (verb == "exit" && words.size() == 1) {
         return endProcess();
     }
+    if (verb == "protect" && words.size() == 3 && words[2] == "rx") {
+        return protectReadExecute(words[1]);
+    }
+    if (verb == "refuse-protect" && words.size() == 1) {
+        RefuseProtectionChanges();
+        refusingProtection = true;
+        return "every protection change refused";
+    }
     if (verb == "cycle" && words.size() == 2) {
         return cycle(std::stol(words[1]));
     }
@@ -229,6 +238,9 @@ std::string ScenarioRunner::presentBuild(const std::string& argument) {
     if (!known) {
         throw std::invalid_argument("no such build");
     }
+    ResetProtection();
+    readExecuteSites.clear();
+    refusingProtection = false;
     PresentBuild(build);
     presented = true;
     return build == 0 ? "no build's signature" : "signature of build " + argument;
@@ -430,14 +442,25 @@ std::string ScenarioRunner::patch(const std::string& site, bool patching) {
     return SiteStates();
 }
 
+std::string ScenarioRunner::protectReadExecute(const std::string& site) {
+    const std::uint32_t address = SiteNamed(site);
+    ProtectReadExecute(reinterpret_cast<std::uintptr_t>(HostPlace(address)), 5);
+    readExecuteSites.push_back(address);
+    return site + " site's pages read-execute";
+}
+
 // The image as it was before the first copy loaded, with the calls another program wrote since
-// and still has in place.
+// and still has in place, and the calls the plug-in could not write back: on read-execute pages
+// while every protection change is refused.
 std::vector<std::uint8_t> ScenarioRunner::imageWithoutThePlugin() const {
     auto image = imageBeforeLoad;
     for (const std::uint32_t site : {TickSiteAddress, InitSiteAddress}) {
-        const SiteBytes theirs = AnotherProgramsSiteBytes(site);
-        if (SiteBytesNow(site) == theirs) {
-            std::copy(theirs.begin(), theirs.end(), image.begin() + (site - HostSpanBegin));
+        const SiteBytes now = SiteBytesNow(site);
+        const bool unwritable = refusingProtection &&
+                                std::find(readExecuteSites.begin(), readExecuteSites.end(), site) !=
+                                    readExecuteSites.end();
+        if (now == AnotherProgramsSiteBytes(site) || unwritable) {
+            std::copy(now.begin(), now.end(), image.begin() + (site - HostSpanBegin));
         }
     }
     return image;

@@ -57,6 +57,7 @@ private:
     std::string unload(const std::string& name);
     std::string endProcess();
     std::string patch(const std::string& site, bool patching);
+    std::string protectReadExecute(const std::string& site);
     std::string passedThrough();
     std::vector<std::uint8_t> imageWithoutThePlugin() const;
     void check(bool holds, const std::string& what);
@@ -72,6 +73,8 @@ private:
     // call site what the host reads from the file with the plug-in's own reader at that moment
     // (the plug-in itself tells nothing).
     std::optional<SettingsInForce> settingsInForce;
+    std::vector<std::uint32_t> readExecuteSites;  // made read-execute since the build was laid
+    bool refusingProtection = false;
     bool allHeld = true;
     bool processEnded = false;
 };

@@ -41,6 +41,7 @@ const Modelled kernel32[] = {
     {"GetFileType", Address(&standin::GetFileType)},
     {"GetLastError", Address(&standin::GetLastError)},
     {"GetModuleHandleA", Address(&standin::GetModuleHandleA)},
+    {"GetModuleHandleExW", Address(&standin::GetModuleHandleExW)},
     {"GetThreadPriority", Address(&standin::GetThreadPriority)},
     {"InitializeCriticalSection", Address(&standin::InitializeCriticalSection)},
     {"LeaveCriticalSection", Address(&standin::LeaveCriticalSection)},

@@ -8,17 +8,23 @@ namespace pe {
 
 namespace {
 
+struct Module {
+    std::string name;  // lower case
+    std::size_t size;
+    bool pinned;
+};
+
 std::mutex guard;
-std::map<std::uintptr_t, std::string> modules;  // base → lower-case file name
+std::map<std::uintptr_t, Module> modules;  // by base
 
 }  // namespace
 
-void AddLoadedModule(const std::string& fileName, std::uintptr_t base) {
+void AddLoadedModule(const std::string& fileName, std::uintptr_t base, std::size_t size) {
     std::string name = fileName.substr(fileName.find_last_of("/\\") + 1);
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const std::lock_guard lock(guard);
-    modules[base] = name;
+    modules[base] = {name, size, false};
 }
 
 void RemoveLoadedModule(std::uintptr_t base) {
@@ -28,12 +34,33 @@ void RemoveLoadedModule(std::uintptr_t base) {
 
 std::optional<std::uintptr_t> LoadedModuleNamed(const std::string& lowerCaseName) {
     const std::lock_guard lock(guard);
-    for (const auto& [base, name] : modules) {
-        if (name == lowerCaseName) {
+    for (const auto& [base, module] : modules) {
+        if (module.name == lowerCaseName) {
             return base;
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::uintptr_t> LoadedModuleHolding(std::uintptr_t address) {
+    const std::lock_guard lock(guard);
+    for (const auto& [base, module] : modules) {
+        if (address >= base && address - base < module.size) {
+            return base;
+        }
+    }
+    return std::nullopt;
+}
+
+void PinLoadedModule(std::uintptr_t base) {
+    const std::lock_guard lock(guard);
+    modules.at(base).pinned = true;
+}
+
+bool IsPinned(std::uintptr_t base) {
+    const std::lock_guard lock(guard);
+    const auto module = modules.find(base);
+    return module != modules.end() && module->second.pinned;
 }
 
 }  // namespace pe

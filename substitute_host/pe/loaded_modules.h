@@ -1,15 +1,22 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
-// The PE modules loaded now, by file name, for GetModuleHandleA.
+// The PE modules loaded now, by file name and by the range of their image, for
+// GetModuleHandleA and GetModuleHandleExW, and which of them are pinned: kept loaded until the
+// process ends, whatever FreeLibrary calls follow.
 namespace pe {
 
-void AddLoadedModule(const std::string& fileName, std::uintptr_t base);
+void AddLoadedModule(const std::string& fileName, std::uintptr_t base, std::size_t size);
 void RemoveLoadedModule(std::uintptr_t base);
 // `lowerCaseName` is a file name such as "velmorant.dll", in lower case.
 std::optional<std::uintptr_t> LoadedModuleNamed(const std::string& lowerCaseName);
+// The base of the module whose image holds `address`.
+std::optional<std::uintptr_t> LoadedModuleHolding(std::uintptr_t address);
+void PinLoadedModule(std::uintptr_t base);
+bool IsPinned(std::uintptr_t base);
 
 }  // namespace pe

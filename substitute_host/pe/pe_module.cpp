@@ -21,7 +21,7 @@ PeModule::PeModule(const std::string& path) {
     } catch (const ImageRefused& refusal) {
         StopRun(path + ": " + refusal.what());
     }
-    AddLoadedModule(path, image.address());
+    AddLoadedModule(path, image.address(), image.size);
     isAttached = entry->attach();
     if (!isAttached) {
         // Windows detaches a DLL that refused to attach before LoadLibrary fails.
@@ -36,9 +36,15 @@ void PeModule::endProcess() {
     }
 }
 
+// A pinned module, even one pinned during its own detach, stays as it is: mapped, listed, with its
+// TLS, and never detached again.
 PeModule::~PeModule() {
-    if (isAttached) {
+    if (!IsPinned(image.address()) && isAttached) {
         entry->detach();
+    }
+    if (IsPinned(image.address())) {
+        static_cast<void>(entry.release());
+        return;
     }
     entry.reset();
     RemoveLoadedModule(image.address());

@@ -37,4 +37,7 @@ private:
     bool isAttached = false;
 };
 
+// The module that LoadLibraryA loaded at `base` and FreeLibrary has not yet freed.
+PeModule& LibraryModule(std::uintptr_t base);
+
 }  // namespace pe

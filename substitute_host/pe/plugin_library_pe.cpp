@@ -1,36 +1,45 @@
 // The PE host's loader behind the substitute host's plug-in interface, in place of dlopen.
+#include <string>
+
 #include "allocation_refusal.h"
 #include "pe/flat_holdings.h"
 #include "pe/mapping_log.h"
 #include "pe/pe_module.h"
+#include "pe/stand_ins.h"
 #include "pe/vanished_threads.h"
 #include "plugin_library.h"
 
+namespace {
+
+pe::PeModule& Module(void* handle) {
+    return pe::LibraryModule(reinterpret_cast<std::uintptr_t>(handle));
+}
+
+}  // namespace
+
 PluginLibrary::PluginLibrary(const std::string& path) {
-    std::unique_ptr<pe::PeModule> module;
     {
         const refusal::PluginCode plugin;
-        module = std::make_unique<pe::PeModule>(path);
+        handle = standin::LoadLibraryA(path.c_str());
     }
-    pe::LogMapping(module->base(), module->size());
-    if (!module->attached()) {
-        // What LoadLibraryA reports as ERROR_DLL_INIT_FAILED.
-        failure = "the DLL's entry point refused DLL_PROCESS_ATTACH (error 1114)";
+    if (handle == nullptr) {
+        failure = "the DLL's entry point refused DLL_PROCESS_ATTACH (error " +
+                  std::to_string(standin::GetLastError()) + ")";
         return;
     }
-    handle = module.release();
+    pe::LogMapping(Module(handle).base(), Module(handle).size());
 }
 
 void PluginLibrary::endProcess() {
     pe::ThreadsVanish();
-    static_cast<pe::PeModule*>(handle)->endProcess();
+    Module(handle).endProcess();
 }
 
 PluginLibrary::~PluginLibrary() {
     if (handle != nullptr) {
         {
             const refusal::PluginCode plugin;
-            delete static_cast<pe::PeModule*>(handle);
+            standin::FreeLibrary(static_cast<win::HMODULE>(handle));
         }
         pe::CheckHoldingsAfterUnload();
     }

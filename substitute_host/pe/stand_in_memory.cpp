@@ -7,6 +7,8 @@
 // Left out: reserved-but-uncommitted memory (Linux has none), guard pages, the 2 GiB user
 // address limit (qemu-i386 gives a 32-bit program 4 GiB), and allocation bounds of memory the
 // stand-ins did not map (neighbouring Linux mappings read as one allocation).
+#include "pe/stand_in_memory.h"
+
 #include <sys/mman.h>
 
 #include <map>
@@ -34,6 +36,7 @@ struct Image {
 std::mutex guard;
 std::map<std::uint64_t, DWORD> givenProtection;  // by page address
 std::vector<Image> images;
+bool refused = false;
 
 std::optional<int> LinuxProtection(DWORD windows) {
     switch (windows) {
@@ -198,8 +201,24 @@ SIZE_T VELMORANT_STAND_IN VirtualQuery(const void* address, MEMORY_BASIC_INFORMA
     return sizeof answer;
 }
 
+void RefuseProtectionChanges(bool refuse) {
+    const std::lock_guard lock(guard);
+    refused = refuse;
+}
+
 BOOL VELMORANT_STAND_IN VirtualProtect(void* address, SIZE_T size, DWORD newProtect,
                                        DWORD* oldProtect) {
+    {
+        const std::lock_guard lock(guard);
+        if (refused) {
+            pe::LastErrorValue() = ERROR_ACCESS_DENIED;
+            return FALSE;
+        }
+    }
+    return ChangeProtection(address, size, newProtect, oldProtect);
+}
+
+BOOL ChangeProtection(void* address, SIZE_T size, DWORD newProtect, DWORD* oldProtect) {
     if (size == 0) {
         pe::StopRun("VirtualProtect of zero bytes is not modelled");
     }

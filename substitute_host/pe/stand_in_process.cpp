@@ -49,6 +49,28 @@ HMODULE VELMORANT_STAND_IN GetModuleHandleA(LPCSTR name) {
     return nullptr;
 }
 
+// Only what a DLL asks to keep itself loaded is modelled: the module holding an address, pinned.
+BOOL VELMORANT_STAND_IN GetModuleHandleExW(DWORD flags, LPCWSTR name, HMODULE* module) {
+    constexpr DWORD modelled =
+        GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS;
+    if (flags != modelled) {
+        pe::StopRun("GetModuleHandleExW with flags " + std::to_string(flags) + " is not modelled");
+    }
+    if (module == nullptr) {
+        pe::LastErrorValue() = ERROR_INVALID_PARAMETER;
+        return FALSE;
+    }
+    const auto base = pe::LoadedModuleHolding(reinterpret_cast<std::uintptr_t>(name));
+    if (!base) {
+        *module = nullptr;
+        pe::LastErrorValue() = ERROR_MOD_NOT_FOUND;
+        return FALSE;
+    }
+    pe::PinLoadedModule(*base);
+    *module = reinterpret_cast<HMODULE>(*base);
+    return TRUE;
+}
+
 DWORD VELMORANT_STAND_IN GetLastError() {
     return pe::LastErrorValue();
 }

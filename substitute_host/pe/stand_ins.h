@@ -66,11 +66,16 @@ void VELMORANT_STAND_IN WakeAllConditionVariable(CONDITION_VARIABLE* variable);
 
 // The process: modules, last error, vectored exception handlers (stand_in_process.cpp).
 HMODULE VELMORANT_STAND_IN GetModuleHandleA(LPCSTR name);
+BOOL VELMORANT_STAND_IN GetModuleHandleExW(DWORD flags, LPCWSTR name, HMODULE* module);
 DWORD VELMORANT_STAND_IN GetLastError();
 void VELMORANT_STAND_IN SetLastError(DWORD code);
 void* VELMORANT_STAND_IN AddVectoredExceptionHandler(DWORD first,
                                                      PVECTORED_EXCEPTION_HANDLER handler);
 DWORD VELMORANT_STAND_IN RemoveVectoredExceptionHandler(void* handle);
+
+// Loading and freeing a DLL as the game does (stand_in_library.cpp, in the loader's library).
+HMODULE VELMORANT_STAND_IN LoadLibraryA(LPCSTR name);
+BOOL VELMORANT_STAND_IN FreeLibrary(HMODULE module);
 
 // The process's local atom table (stand_in_atoms.cpp).
 ATOM VELMORANT_STAND_IN AddAtomA(LPCSTR name);

@@ -16,6 +16,7 @@ using LONG = std::int32_t;
 using SIZE_T = std::uintptr_t;
 using HANDLE = void*;
 using HMODULE = void*;
+using LPCWSTR = const wchar_t*;
 using LPCSTR = const char*;
 
 constexpr BOOL TRUE = 1;
@@ -35,6 +36,10 @@ constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
 constexpr DWORD ERROR_NO_MORE_ITEMS = 259;
 constexpr DWORD ERROR_NOACCESS = 998;
+constexpr DWORD ERROR_DLL_INIT_FAILED = 1114;
+
+constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_PIN = 0x1;
+constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS = 0x4;
 
 // Page protections and region states.
 constexpr DWORD PAGE_NOACCESS = 0x01;

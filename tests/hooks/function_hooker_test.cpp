@@ -12,6 +12,7 @@
 #include "platform/calling_convention.h"
 #include "support/counting_protection.h"
 #include "support/host_image.h"
+#include "support/library_pin_record.h"
 
 namespace {
 
@@ -364,5 +365,93 @@ TEST_F(FunctionHookerTest, ASiteOutOfReachOfItsHooksIsLeftAlone) {
     EXPECT_EQ(host_image().site_bytes(far), (std::array<std::uint8_t, 5>{0xE9, 0, 0, 0, 0}));
 }
 #endif
+
+// Another patcher that hooked site `Site` after us: it kept the call it found there, to our
+// call_hooks, and calls through it.
+template <std::uint32_t Site>
+void* another_patchers_routine() {
+    call_log().push_back("other");
+    return HookedSite<Site>::Manager::call_hooks();
+}
+
+template <std::uint32_t Site>
+void patch_as_another_program() {
+    const auto call = game_code::Call(
+        host_image().at(Site), reinterpret_cast<std::uintptr_t>(&another_patchers_routine<Site>));
+    host_image().write(Site, {call.begin(), call.end()});
+}
+
+// A site that cannot be given back at unload still leads into the library: it must go on
+// reaching the routine it called before, running no hook, and the library must ask to stay.
+TEST_F(FunctionHookerTest, ASiteThatCannotBeGivenBackPassesStraightToItsCallee) {
+    {
+        SCOPED_TRACE("another patcher hooked the site after us and calls through to us");
+        HookedSite<0x00600140> site;
+        const int pinsBefore = library_pins_asked();
+        {
+            decltype(site)::Hooker hooker;
+            hooker.install(around("hook"));
+            patch_as_another_program<0x00600140>();
+            const auto theirs = site.bytes();
+            call_log().clear();
+            EXPECT_EQ(site.run(), host_callee_result(2));
+            EXPECT_EQ(call_log(), (Log{"other", "hook in", "callee 2", "hook out"}));
+
+            hooker.revert();
+            EXPECT_EQ(site.bytes(), theirs) << "the other patcher's call was removed";
+        }
+        EXPECT_EQ(library_pins_asked(), pinsBefore + 1);
+        call_log().clear();
+        EXPECT_EQ(site.run(), host_callee_result(2));
+        EXPECT_EQ(call_log(), (Log{"other", "callee 2"}));
+    }
+    {
+        SCOPED_TRACE("the write-back is refused on read-execute code");
+        HookedSite<0x00600160> site;
+        const int pinsBefore = library_pins_asked();
+        auto hooker = std::make_unique<decltype(site)::Hooker>();
+        hooker->install(around("hook"));
+        const auto ours = site.bytes();
+        ASSERT_TRUE(host_image().make_read_execute());
+        protection_record::refuse_lifts(true);
+        hooker.reset();
+        protection_record::refuse_lifts(false);
+        ASSERT_TRUE(host_image().make_writable());
+
+        EXPECT_EQ(site.bytes(), ours);
+        EXPECT_EQ(library_pins_asked(), pinsBefore + 1);
+        call_log().clear();
+        EXPECT_EQ(site.run(), host_callee_result(2));
+        EXPECT_EQ(call_log(), (Log{"callee 2"}));
+    }
+}
+
+// Hooking such a site again must not take the other patcher's routine, which calls back into
+// us, as the callee: every pass would recurse without end. The route through the other
+// patcher's call still stands, and serves the new hook.
+TEST_F(FunctionHookerTest, HookingAgainAfterADeclinedWriteBackRunsTheHookOnce) {
+    HookedSite<0x00600180> site;
+    using Hooker = decltype(site)::Hooker;
+    auto first = std::make_unique<Hooker>();
+    first->install(around("first"));
+    patch_as_another_program<0x00600180>();
+    const auto theirs = site.bytes();
+    first.reset();
+    const int pinsBefore = library_pins_asked();
+
+    {
+        Hooker again;
+        again.install(around("again"));
+        EXPECT_EQ(site.bytes(), theirs);
+        call_log().clear();
+        EXPECT_EQ(site.run(), host_callee_result(2));
+        EXPECT_EQ(call_log(), (Log{"other", "again in", "callee 2", "again out"}));
+    }
+    EXPECT_EQ(site.bytes(), theirs);
+    EXPECT_EQ(library_pins_asked(), pinsBefore) << "the library was kept already";
+    call_log().clear();
+    EXPECT_EQ(site.run(), host_callee_result(2));
+    EXPECT_EQ(call_log(), (Log{"other", "callee 2"}));
+}
 
 }  // namespace

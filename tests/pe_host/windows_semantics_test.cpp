@@ -459,6 +459,32 @@ TEST(WindowsProcess, ModuleHandlesAndExceptionHandlers) {
     EXPECT_NE(RemoveVectoredExceptionHandler(last), 0u);
 }
 
+// A DLL that pins itself stays loaded: FreeLibrary succeeds, and the module stays mapped and
+// listed. The DLL is the plug-in, which finds no game in this program and stays inert.
+TEST(WindowsProcess, APinnedModuleOutlivesFreeLibrary) {
+    constexpr DWORD pin = GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS;
+    const HMODULE dll = LoadLibraryA(VELMORANT_SEMANTICS_DLL);
+    ASSERT_NE(dll, nullptr) << "cannot load " << VELMORANT_SEMANTICS_DLL;
+    HMODULE pinned = nullptr;
+    const auto* const inside = reinterpret_cast<const std::uint8_t*>(dll) + Page;
+    ASSERT_TRUE(GetModuleHandleExW(pin, reinterpret_cast<LPCWSTR>(inside), &pinned));
+    EXPECT_EQ(pinned, dll);
+
+    EXPECT_TRUE(FreeLibrary(dll));
+    EXPECT_EQ(GetModuleHandleA("velmorant.dll"), dll);
+    const MEMORY_BASIC_INFORMATION image = Query(dll);
+    EXPECT_EQ(image.State, static_cast<DWORD>(MEM_COMMIT));
+    EXPECT_EQ(image.Type, static_cast<DWORD>(MEM_IMAGE));
+
+    // An address in no module: nothing is pinned, and the handle comes back null.
+    const mapped_region region = SomeRegion(1);
+    HMODULE none = dll;
+    SetLastError(0);
+    EXPECT_FALSE(GetModuleHandleExW(pin, reinterpret_cast<LPCWSTR>(region.bytes()), &none));
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+}
+
 // The local atom table: one string atom a name, whatever its letter case, holding as many
 // references as it had adds, and gone with the last delete.
 TEST(WindowsProcess, AtomsAreCountedByNameAndGoWithTheLastDelete) {

@@ -38,6 +38,8 @@ public:
 
     // Drops write access (read and execute only), so that writes need a lifted protection.
     bool make_read_execute();
+    // Gives write access back (read, write and execute).
+    bool make_writable();
 
 private:
     mapped_region() = default;

@@ -49,6 +49,11 @@ bool mapped_region::make_read_execute() {
            ::mprotect(reinterpret_cast<void*>(start), length, PROT_READ | PROT_EXEC) == 0;
 }
 
+bool mapped_region::make_writable() {
+    return valid() && ::mprotect(reinterpret_cast<void*>(start), length,
+                                 PROT_READ | PROT_WRITE | PROT_EXEC) == 0;
+}
+
 void mapped_region::release() {
     if (valid()) {
         ::munmap(reinterpret_cast<void*>(start), length);

@@ -36,6 +36,12 @@ bool mapped_region::make_read_execute() {
            ::VirtualProtect(reinterpret_cast<LPVOID>(start), length, PAGE_EXECUTE_READ, &old);
 }
 
+bool mapped_region::make_writable() {
+    DWORD old = 0;
+    return valid() &&
+           ::VirtualProtect(reinterpret_cast<LPVOID>(start), length, PAGE_EXECUTE_READWRITE, &old);
+}
+
 void mapped_region::release() {
     if (valid()) {
         ::VirtualFree(reinterpret_cast<LPVOID>(start), 0, MEM_RELEASE);

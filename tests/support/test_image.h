@@ -47,6 +47,7 @@ public:
 
     // Drops write access, so that only a lifted protection lets code be patched.
     bool make_read_execute() { return region.make_read_execute(); }
+    bool make_writable() { return region.make_writable(); }
 
 private:
     mapped_region region;
