@@ -51,16 +51,20 @@ TEST_F(VelmorantTest, AStartThatRunsOutOfMemoryAnywhereIsTakenDownWhole) {
     const auto tickCall = host_image().site_bytes(TickSite);
     const auto initCall = host_image().site_bytes(InitSite);
 
-    const long before = counted_allocation::so_far();
-    { const Velmorant whole; }
-    const long perStart = counted_allocation::so_far() - before;
-    ASSERT_GT(perStart, 0);
-    Velmorant::TakeDown();
-
-    for (long refused = 1; refused <= perStart; ++refused) {
-        SCOPED_TRACE("allocation " + std::to_string(refused) + " of " + std::to_string(perStart));
+    // Refuses the first allocation of a start, then the second, and so on, until a start needs
+    // fewer than the one refused. How many a start makes is not the same from one start to the
+    // next on every target (under Wine it varies between 6 and 7 here): the count is the whole
+    // program's, stand-ins included.
+    long refused = 1;
+    for (bool threw = true; threw; ++refused) {
+        SCOPED_TRACE("allocation " + std::to_string(refused) + " of a start refused");
+        ASSERT_LT(refused, 1000) << "every start ran out of memory";
         counted_allocation::refuse(refused);
-        EXPECT_THROW({ const Velmorant partial; }, std::bad_alloc);
+        try {
+            const Velmorant partial;
+            threw = false;
+        } catch (const std::bad_alloc&) {
+        }
         counted_allocation::refuse(0);
         Velmorant::TakeDown();
         EXPECT_EQ(host_image().site_bytes(TickSite), tickCall);
@@ -68,6 +72,8 @@ TEST_F(VelmorantTest, AStartThatRunsOutOfMemoryAnywhereIsTakenDownWhole) {
         EXPECT_TRUE(plugin::tickEvent().after.empty());
         EXPECT_TRUE(plugin::initEvent().after.empty());
     }
+    // A start makes several allocations, each of which was refused once.
+    EXPECT_GT(refused, 3);
 
     // What was taken down can be built again.
     const Velmorant again;
