@@ -17,8 +17,6 @@ constexpr std::intptr_t closed = -1;
 read_only_file::read_only_file(const std::string& name)
     : handle(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
 
-read_only_file::read_only_file(utf8_name name) : read_only_file(name.text) {}
-
 read_only_file::~read_only_file() {
     close();
 }

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <string>
 
 #include "platform/read_only_file.h"
 
@@ -15,34 +14,14 @@ HANDLE to_handle(std::intptr_t handle) {
     return reinterpret_cast<HANDLE>(handle);
 }
 
-constexpr DWORD shared_with_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-// The name in UTF-16; text that is no UTF-8 gives the empty name, which opens nothing.
-std::wstring wide(const std::string& utf8) {
-    const int units = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                                            static_cast<int>(utf8.size()), nullptr, 0);
-    if (units <= 0) {
-        return {};
-    }
-    std::wstring text(static_cast<std::size_t>(units), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
-                          text.data(), units);
-    return text;
-}
-
 }  // namespace
 
 // The C runtime's own open shares reading and writing but not deletion, which would stop an
 // editor from saving the file by replacing it while we hold it; CreateFileA can share all three.
 read_only_file::read_only_file(const std::string& name)
-    : handle(reinterpret_cast<std::intptr_t>(::CreateFileA(name.c_str(), GENERIC_READ,
-                                                           shared_with_all, nullptr, OPEN_EXISTING,
-                                                           FILE_ATTRIBUTE_NORMAL, nullptr))) {}
-
-read_only_file::read_only_file(utf8_name name)
-    : handle(reinterpret_cast<std::intptr_t>(::CreateFileW(wide(name.text).c_str(), GENERIC_READ,
-                                                           shared_with_all, nullptr, OPEN_EXISTING,
-                                                           FILE_ATTRIBUTE_NORMAL, nullptr))) {}
+    : handle(reinterpret_cast<std::intptr_t>(::CreateFileA(
+          name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))) {}
 
 read_only_file::~read_only_file() {
     close();
