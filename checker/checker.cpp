@@ -2,18 +2,17 @@
 
 #include <cmath>
 #include <string>
-#include <system_error>
 
 #include "checker/game_folder.h"
 #include "checker/plain_lines.h"
+#include "checker/setting_text.h"
 #include "checker/settings_check.h"
+#include "checker/system_services.h"
 #include "checker/verdict.h"
 #include "core/round_to_float.h"
 #include "core/settings_file.h"
 #include "host/build_signatures.h"
 #include "velmorant_version.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -21,43 +20,30 @@ constexpr const char* Usage =
     "Usage: velmorant-check [GAME.exe or GAME-FOLDER [SETTINGS.ini]]\n"
     "Run it in the game's folder, or drop the game's program on it.\n";
 
-std::string Text(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-std::string Quoted(const fs::path& path) {
-    return "\"" + Text(path) + "\"";
-}
-
-std::string FullPath(const fs::path& path) {
-    std::error_code error;
-    const fs::path absolute = fs::absolute(path, error);
-    if (error) {
-        return Text(path);
-    }
-    // "folder/." is the folder itself, named without a separator at its end.
-    const fs::path normal = absolute.lexically_normal();
-    return Text(normal.has_filename() ? normal : normal.parent_path());
+std::string Quoted(const std::string& path) {
+    return "\"" + path + "\"";
 }
 
 class Report {
 public:
-    explicit Report(std::ostream& out) : out(out) {}
+    explicit Report(PlayerConsole& console) : console(console) {}
 
-    void line(const std::string& text, std::size_t indent = 2) { out << Wrapped(text, indent); }
+    void write(const std::string& text) { console.write(text); }
+    void line(const std::string& text, std::size_t indent = 2) {
+        console.write(Wrapped(text, indent));
+    }
     void advice(const Advice& advice) {
         line("Problem: " + advice.problem);
         line("  What to do: " + advice.action, 4);
     }
 
 private:
-    std::ostream& out;
+    PlayerConsole& console;
 };
 
 void ReportGame(Report& report, const GameChoice& game, bool searched) {
     using Kind = GameIdentification::Kind;
-    const std::string name = Text(game.file.filename());
+    const std::string name = FileNameOf(game.file);
     const GameIdentification& found = game.identification;
     switch (found.kind) {
         case Kind::Identified:
@@ -135,14 +121,14 @@ void ReportPlugin(Report& report, const PluginInstallation& plugin) {
                                " from the zip next to the game's program."});
             break;
         case State::NotVelmorant:
-            report.line("Plug-in: " + Text(plugin.file.filename()) + ".");
-            report.advice({Text(plugin.file.filename()) +
+            report.line("Plug-in: " + FileNameOf(plugin.file) + ".");
+            report.advice({FileNameOf(plugin.file) +
                                " here is not Velmorant's, or is damaged: it carries no "
                                "Velmorant version.",
                            std::string("Copy ") + PluginFileName + " from the zip over it."});
             break;
         case State::NotX86:
-            report.line("Plug-in: " + Text(plugin.file.filename()) + ", version " +
+            report.line("Plug-in: " + FileNameOf(plugin.file) + ", version " +
                         plugin.version.text() + ".");
             report.advice({"It is not a 32-bit Windows library, so the game cannot load it.",
                            std::string("Copy ") + PluginFileName + " from the zip over it."});
@@ -150,7 +136,7 @@ void ReportPlugin(Report& report, const PluginInstallation& plugin) {
         case State::Installed: {
             const FileVersion own{VelmorantVersionMajor, VelmorantVersionMinor,
                                   VelmorantVersionPatch, "Velmorant"};
-            report.line("Plug-in: " + Text(plugin.file.filename()) + ", version " +
+            report.line("Plug-in: " + FileNameOf(plugin.file) + ", version " +
                         plugin.version.text() +
                         (plugin.version == own ? ", the same as this check." : "."));
             if (plugin.version < own) {
@@ -168,7 +154,7 @@ void ReportPlugin(Report& report, const PluginInstallation& plugin) {
         }
     }
     for (const PluginCopy& copy : plugin.otherCopies) {
-        const std::string name = Text(copy.file.filename());
+        const std::string name = FileNameOf(copy.file);
         if (plugin.state == State::Missing) {
             report.advice({name + " is a copy of Velmorant (version " + copy.version.text() +
                                ") under another name.",
@@ -197,7 +183,7 @@ std::string WorkedExample(float intensity, float required) {
     return "No shake at or below speed " + SettingText(required) + "; " + at;
 }
 
-void ReportSettings(Report& report, const fs::path& path, bool named, const SettingsCheck& check,
+void ReportSettings(Report& report, const std::string& path, bool named, const SettingsCheck& check,
                     const std::string& name) {
     if (named) {
         report.line("Settings: " + FullPath(path) +
@@ -225,34 +211,32 @@ void ReportSettings(Report& report, const fs::path& path, bool named, const Sett
 }
 
 struct Target {
-    fs::path folder;
-    fs::path game;  // empty: look for it in the folder
+    std::string folder;
+    std::string game;  // empty: look for it in the folder
 };
 
-int Check(const CheckerStart& start, std::ostream& out) {
-    Report report(out);
-    for (const fs::path& argument : start.arguments) {
-        const std::string text = Text(argument);
+int Check(const CheckerStart& start, PlayerConsole& console) {
+    Report report(console);
+    for (const std::string& text : start.arguments) {
         if (text == "-h" || text == "--help" || text == "/?") {
-            out << "velmorant-check " << VelmorantVersion << "\n" << Usage;
+            report.write(std::string("velmorant-check ") + VelmorantVersion + "\n" + Usage);
             return 0;
         }
         if (text.starts_with("-")) {
-            out << "velmorant-check: unknown option " << text << "\n" << Usage;
+            report.write("velmorant-check: unknown option " + text + "\n" + Usage);
             return 2;
         }
     }
     if (start.arguments.size() > 2) {
-        out << "velmorant-check: too many arguments\n" << Usage;
+        report.write(std::string("velmorant-check: too many arguments\n") + Usage);
         return 2;
     }
 
     Target target{".", {}};
     if (!start.arguments.empty()) {
-        const fs::path& given = start.arguments[0];
-        std::error_code error;
-        const fs::file_status status = fs::status(given, error);
-        if (status.type() == fs::file_type::not_found) {
+        const std::string& given = start.arguments[0];
+        const PathKind kind = KindOfPath(given);
+        if (kind == PathKind::Missing) {
             report.line("Problem: " + Quoted(given) + " does not exist.");
             report.line(
                 "  What to do: Check the name, or drop the game's program on "
@@ -260,11 +244,11 @@ int Check(const CheckerStart& start, std::ostream& out) {
                 4);
             return 2;
         }
-        if (status.type() == fs::file_type::directory) {
+        if (kind == PathKind::Folder) {
             target.folder = given;
         } else {
             target.game = given;
-            target.folder = given.has_parent_path() ? given.parent_path() : fs::path(".");
+            target.folder = FolderOf(given);
         }
     }
 
@@ -283,10 +267,11 @@ int Check(const CheckerStart& start, std::ostream& out) {
         game = {target.game, IdentifyGameFile(target.game), 1};
     }
     const bool named = start.arguments.size() == 2;
-    const fs::path settingsPath = named ? start.arguments[1] : target.folder / SettingsFileName;
-    const std::string settingsName = Text(settingsPath.filename());
+    const std::string settingsPath =
+        named ? start.arguments[1] : PathInFolder(target.folder, SettingsFileName);
+    const std::string settingsName = FileNameOf(settingsPath);
 
-    out << "Velmorant " << VelmorantVersion << " check\n";
+    report.write(std::string("Velmorant ") + VelmorantVersion + " check\n");
     report.line("Game folder: " + FullPath(target.folder));
     ReportGame(report, game, target.game.empty());
     const PluginInstallation plugin = FindPlugin(target.folder);
@@ -301,12 +286,11 @@ int Check(const CheckerStart& start, std::ostream& out) {
 
 }  // namespace
 
-int RunChecker(const CheckerStart& start, std::ostream& out, std::istream& in) {
-    const int status = Check(start, out);
+int RunChecker(const CheckerStart& start, PlayerConsole& console) {
+    const int status = Check(start, console);
     if (start.ownConsole) {
-        out << "Press Enter to close." << std::flush;
-        std::string line;
-        std::getline(in, line);
+        console.write("Press Enter to close.");
+        console.waitForEnter();
     }
     return status;
 }

@@ -1,34 +1,12 @@
 #include "checker/file_bytes.h"
 
-#include <filesystem>
-#include <limits>
-#include <system_error>
-
-FileBytes::FileBytes(const std::filesystem::path& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        return;
-    }
-    stream.open(path, std::ios::binary);
-    if (!stream) {
-        return;
-    }
-    stream.seekg(0, std::ios::end);
-    const std::streamoff end = stream.tellg();
-    if (end < 0) {
-        return;
-    }
-    length = static_cast<std::uint64_t>(end);
-    opened = true;
-}
+FileBytes::FileBytes(const std::string& path)
+    : file(platform::utf8_name{path}), length(file.size()) {}
 
 bool FileBytes::read(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
-    if (!opened || offset > length || bytes.size() > length - offset ||
-        offset > static_cast<std::uint64_t>(std::numeric_limits<std::streamoff>::max())) {
+    if (!length || offset > *length || bytes.size() > *length - offset) {
         return false;
     }
-    stream.clear();
-    stream.seekg(static_cast<std::streamoff>(offset));
-    stream.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return stream.gcount() == static_cast<std::streamsize>(bytes.size());
+    return file.read_at(offset, reinterpret_cast<char*>(bytes.data()), bytes.size()) ==
+           bytes.size();
 }

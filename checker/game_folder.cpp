@@ -3,48 +3,45 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <system_error>
+#include <string_view>
 #include <variant>
 
 #include "checker/file_bytes.h"
 #include "checker/pe_image.h"
+#include "checker/system_services.h"
 #include "host/build_signatures.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-std::string Lowered(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    std::string lowered(text.begin(), text.end());
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+std::string Lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-    return lowered;
+    return text;
 }
 
 // The regular files of `folder`, by name.
-std::vector<fs::path> FilesIn(const fs::path& folder) {
-    std::vector<fs::path> files;
-    std::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
-         entry.increment(error)) {
-        std::error_code kind;
-        if (entry->is_regular_file(kind)) {
-            files.push_back(entry->path());
-        }
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names = FileNamesIn(folder);
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> files;
+    for (const std::string& name : names) {
+        files.push_back(PathInFolder(folder, name));
     }
-    std::sort(files.begin(), files.end());
     return files;
 }
 
-bool IsProgram(const fs::path& file) {
-    return Lowered(file.extension()) == ".exe" &&
-           !Lowered(file.stem()).starts_with("velmorant-check");
+// Whether `file`'s name ends in `extension` after a name of its own (".exe" alone is a name).
+bool HasExtension(const std::string& file, std::string_view extension) {
+    const std::string name = Lowered(FileNameOf(file));
+    return name.size() > extension.size() && name.ends_with(extension);
 }
 
-bool IsLibrary(const fs::path& file) {
-    const std::string extension = Lowered(file.extension());
-    return extension == ".dll" || extension == ".asi";
+bool IsProgram(const std::string& file) {
+    return HasExtension(file, ".exe") && !Lowered(FileNameOf(file)).starts_with("velmorant-check");
+}
+
+bool IsLibrary(const std::string& file) {
+    return HasExtension(file, ".dll") || HasExtension(file, ".asi");
 }
 
 struct LibraryReading {
@@ -53,7 +50,7 @@ struct LibraryReading {
     FileVersion version;
 };
 
-LibraryReading ReadLibrary(const fs::path& file) {
+LibraryReading ReadLibrary(const std::string& file) {
     LibraryReading reading;
     const FileBytes bytes(file);
     if (!bytes.open()) {
@@ -75,10 +72,10 @@ LibraryReading ReadLibrary(const fs::path& file) {
 
 }  // namespace
 
-GameChoice ChooseGame(const fs::path& folder) {
+GameChoice ChooseGame(const std::string& folder) {
     GameChoice choice;
     std::optional<GameChoice> packed, first;
-    for (const fs::path& file : FilesIn(folder)) {
+    for (const std::string& file : FilesIn(folder)) {
         if (!IsProgram(file)) {
             continue;
         }
@@ -106,14 +103,14 @@ GameChoice ChooseGame(const fs::path& folder) {
     return choice;
 }
 
-PluginInstallation FindPlugin(const fs::path& folder) {
+PluginInstallation FindPlugin(const std::string& folder) {
     PluginInstallation installation;
-    for (const fs::path& file : FilesIn(folder)) {
+    for (const std::string& file : FilesIn(folder)) {
         if (!IsLibrary(file)) {
             continue;
         }
         const LibraryReading reading = ReadLibrary(file);
-        if (Lowered(file.filename()) == PluginFileName) {
+        if (Lowered(FileNameOf(file)) == PluginFileName) {
             installation.file = file;
             installation.version = reading.version;
             installation.state = !reading.velmorant  ? PluginInstallation::State::NotVelmorant

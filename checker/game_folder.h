@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "checker/game_identification.h"
@@ -11,7 +11,7 @@
 // copies of the plug-in.
 
 struct GameChoice {
-    std::filesystem::path file;  // empty when the folder holds no program
+    std::string file;  // empty when the folder holds no program
     GameIdentification identification;
     std::size_t programs = 0;  // in the folder, this check left out
 };
@@ -19,10 +19,10 @@ struct GameChoice {
 // The game's program in `folder`: the first, by name, that is a build of the game the plug-in
 // knows; failing that, a packed one, whose build cannot be told; failing that, the first.
 // The programs after the one taken are not looked at.
-GameChoice ChooseGame(const std::filesystem::path& folder);
+GameChoice ChooseGame(const std::string& folder);
 
 struct PluginCopy {
-    std::filesystem::path file;
+    std::string file;
     FileVersion version;
 };
 
@@ -34,12 +34,12 @@ struct PluginInstallation {
         Installed,
     };
     State state = State::Missing;
-    std::filesystem::path file;  // velmorant.dll as the folder spells it
-    FileVersion version;         // when Installed
+    std::string file;     // velmorant.dll as the folder spells it
+    FileVersion version;  // when Installed
     // Libraries (.dll, .asi) under other names that are copies of Velmorant.
     std::vector<PluginCopy> otherCopies;
 };
 
 inline constexpr const char* PluginFileName = "velmorant.dll";
 
-PluginInstallation FindPlugin(const std::filesystem::path& folder);
+PluginInstallation FindPlugin(const std::string& folder);

@@ -81,7 +81,7 @@ bool StartsAsWindowsProgram(const ByteSource& bytes) {
 
 }  // namespace
 
-GameIdentification IdentifyGameFile(const std::filesystem::path& path) {
+GameIdentification IdentifyGameFile(const std::string& path) {
     const FileBytes bytes(path);
     if (!bytes.open()) {
         return {};

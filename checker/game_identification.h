@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
+#include <string>
 
 #include "checker/byte_source.h"
 
@@ -22,7 +22,7 @@ struct GameIdentification {
     std::uint64_t imageBase = 0;
 };
 
-GameIdentification IdentifyGameFile(const std::filesystem::path& path);
+GameIdentification IdentifyGameFile(const std::string& path);
 
 // The same for an executable's bytes, from wherever they come.
 GameIdentification IdentifyGame(const ByteSource& bytes);

@@ -1,6 +1,4 @@
 #include <exception>
-#include <filesystem>
-#include <iostream>
 #include <new>
 #include <string>
 #include <vector>
@@ -12,17 +10,18 @@ namespace {
 
 // Windows hands the program its arguments as UTF-16, which names any file; elsewhere they are
 // the bytes the shell passed.
-template <typename Character>
-int Run(int argc, Character** argv) {
-    std::ostream& out = PlayerOutput();
-    const CheckerStart start{std::vector<std::filesystem::path>(argv + 1, argv + argc),
-                             ConsoleIsThisProgramsAlone()};
+int Run(int argc, NativeCharacter** argv) {
+    PlayerConsole& console = StandardConsole();
     try {
-        return RunChecker(start, out, std::cin);
+        CheckerStart start{{}, ConsoleIsThisProgramsAlone()};
+        for (int i = 1; i < argc; ++i) {
+            start.arguments.push_back(CheckerText(argv[i]));
+        }
+        return RunChecker(start, console);
     } catch (const std::bad_alloc&) {
-        out << "velmorant-check: out of memory" << std::endl;
+        console.write("velmorant-check: out of memory\n");
     } catch (const std::exception& error) {
-        out << "velmorant-check: " << error.what() << std::endl;
+        console.write(std::string("velmorant-check: ") + error.what() + "\n");
     }
     return 1;
 }

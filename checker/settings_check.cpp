@@ -2,26 +2,23 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "checker/file_bytes.h"
+#include "checker/setting_text.h"
 #include "checker/system_services.h"
 #include "core/setting_number.h"
 #include "core/settings_file.h"
 #include "ini/IniLine.h"
 #include "ini/IniText.h"
 #include "ini/IniTextLines.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -151,24 +148,14 @@ void CheckValue(SettingCheck& check, const Effects& effects) {
 }
 
 // The file as the plug-in reads it: by its name, from its folder as the current one.
-std::optional<SettingsFile> ReadAsThePlugInDoes(const fs::path& path) {
-    const std::optional<std::string> name = NarrowFileName(path.filename());
-    if (!name) {
+std::optional<SettingsFile> ReadAsThePlugInDoes(const std::string& path) {
+    const std::optional<std::string> name = NarrowFileName(FileNameOf(path));
+    const std::optional<std::string> previous = CurrentFolder();
+    if (!name || !previous || !EnterFolder(FolderOf(path))) {
         return std::nullopt;
-    }
-    std::error_code error;
-    const fs::path previous = fs::current_path(error);
-    if (error) {
-        return std::nullopt;
-    }
-    if (path.has_parent_path()) {
-        fs::current_path(path.parent_path(), error);
-        if (error) {
-            return std::nullopt;
-        }
     }
     SettingsFile file = ReadSettingsFile(*name);
-    fs::current_path(previous, error);
+    EnterFolder(*previous);
     return file;
 }
 
@@ -224,7 +211,7 @@ void LookThroughLines(SettingsCheck& check, char* text, std::size_t size) {
     }
 }
 
-void LookThroughFile(SettingsCheck& check, const fs::path& path) {
+void LookThroughFile(SettingsCheck& check, const std::string& path) {
     const FileBytes bytes(path);
     if (!bytes.open() || bytes.size() > std::numeric_limits<std::size_t>::max()) {
         return;
@@ -282,19 +269,16 @@ void AdviseAboutMissingSetting(const SettingsCheck& check, SettingCheck& setting
 
 }  // namespace
 
-SettingsCheck CheckSettingsFile(const fs::path& path) {
+SettingsCheck CheckSettingsFile(const std::string& path) {
     SettingsCheck check;
     check.shakeIntensity.key = ShakeIntensityKey;
     check.requiredSpeed.key = RequiredSpeedKey;
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (status.type() == fs::file_type::not_found) {
-        fs::path beside = path;
-        beside += ".txt";
-        check.textFileBeside = fs::is_regular_file(beside, error);
+    const PathKind kind = KindOfPath(path);
+    if (kind == PathKind::Missing) {
+        check.textFileBeside = KindOfPath(path + ".txt") == PathKind::File;
         return check;
     }
-    if (status.type() == fs::file_type::directory) {
+    if (kind == PathKind::Folder) {
         check.file = SettingsCheck::File::Folder;
         return check;
     }
@@ -349,10 +333,4 @@ std::vector<Advice> SettingsAdvice(const SettingsCheck& check, const std::string
         advice.insert(advice.end(), setting->warnings.begin(), setting->warnings.end());
     }
     return advice;
-}
-
-std::string SettingText(float value) {
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, written.ptr);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -42,11 +41,8 @@ struct SettingsCheck {
 
 // Reads the file at `path` with the plug-in's own reader, from the file's folder as the
 // plug-in reads it from the game's, and looks through its lines for what explains the values.
-SettingsCheck CheckSettingsFile(const std::filesystem::path& path);
+SettingsCheck CheckSettingsFile(const std::string& path);
 
 // What is wrong with the settings file and what to do, in order: the file first, then
 // ShakeIntensity, then RequiredSpeed. `name` is the file's name as the player sees it.
 std::vector<Advice> SettingsAdvice(const SettingsCheck& check, const std::string& name);
-
-// A setting's value as a player would write it: the shortest text that reads back the same.
-std::string SettingText(float value);

@@ -1,21 +1,58 @@
 #pragma once
 
-#include <filesystem>
 #include <optional>
-#include <ostream>
 #include <string>
+#include <vector>
 
-// What the checker needs of the system it runs on: where its output goes, whether its console
-// window is its own, and names as the narrow file functions take them.
+#include "checker/player_console.h"
+
+// What the checker needs of the system it runs on: its console, and files and folders by name.
+// Names are the checker's text: UTF-8 on Windows, converted to and from the system's UTF-16
+// at each call, so that any name arrives whole; elsewhere the bytes the system uses.
+
+#if defined(_WIN32)
+using NativeCharacter = wchar_t;
+#else
+using NativeCharacter = char;
+#endif
+
+// A name or argument as the system hands it over, in the checker's text.
+std::string CheckerText(const NativeCharacter* text);
 
 // Whether the console window belongs to this program alone, as when it was started from
 // Explorer or had a file dropped on it: the window then closes as soon as the program ends.
 bool ConsoleIsThisProgramsAlone();
 
-// The stream for the report, whose UTF-8 text a console shows as written, every script
-// included; redirected, it gets the UTF-8 bytes.
-std::ostream& PlayerOutput();
+// Standard output and input. A console shows the report's UTF-8 text as written, every script
+// included; redirected, the output gets the UTF-8 bytes.
+PlayerConsole& StandardConsole();
+
+enum class PathKind {
+    Missing,  // nothing has the name
+    File,     // a regular file
+    Folder,
+    Other,  // something else, or something that cannot be looked at
+};
+PathKind KindOfPath(const std::string& path);
+
+// The names of the regular files in `folder`, in no particular order.
+std::vector<std::string> FileNamesIn(const std::string& folder);
+
+// `name` inside `folder`.
+std::string PathInFolder(const std::string& folder, const std::string& name);
+
+// The last part of `path`: the file's or folder's own name.
+std::string FileNameOf(const std::string& path);
+
+// The folder that holds `path`, "." when the path names none.
+std::string FolderOf(const std::string& path);
+
+// `path` from the root, without "." and ".." and without a separator at its end.
+std::string FullPath(const std::string& path);
+
+std::optional<std::string> CurrentFolder();
+bool EnterFolder(const std::string& folder);
 
 // `name` as the narrow file functions take it (the system's code page on Windows, the bytes
 // themselves elsewhere); nothing when that code page cannot spell it.
-std::optional<std::string> NarrowFileName(const std::filesystem::path& name);
+std::optional<std::string> NarrowFileName(const std::string& name);

@@ -2,74 +2,78 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
-#include <iostream>
-#include <streambuf>
-#include <string>
+#include <memory>
 
 #include "checker/system_services.h"
 
 namespace {
 
+std::wstring Wide(std::string_view text) {
+    const int units =
+        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(units, 0)), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                          units);
+    return wide;
+}
+
+std::string Utf8(std::wstring_view wide) {
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                             nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
+                          length, nullptr, nullptr);
+    return text;
+}
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+// Where the path's own parts begin: after a drive ("C:"), if it has one.
+std::size_t AfterDrive(const std::string& path) {
+    return path.size() >= 2 && path[1] == ':' ? 2 : 0;
+}
+
+std::size_t LastSeparator(const std::string& path) {
+    for (std::size_t at = path.size(); at > AfterDrive(path); --at) {
+        if (IsSeparator(path[at - 1])) {
+            return at - 1;
+        }
+    }
+    return std::string::npos;
+}
+
 // UTF-8 text to a console through its wide interface, which shows every name whatever the
 // console's code page; any other standard output gets the UTF-8 bytes themselves.
-class ConsoleBuffer : public std::streambuf {
-protected:
-    int_type overflow(int_type c) override {
-        if (c != traits_type::eof()) {
-            pending += traits_type::to_char_type(c);
-            if (c == '\n') {
-                sync();
-            }
-        }
-        return traits_type::not_eof(c);
-    }
-
-    int sync() override {
-        // A character cut between two writes waits for its remaining bytes.
-        std::size_t complete = pending.size();
-        for (std::size_t back = 1; back <= 3 && back <= pending.size(); ++back) {
-            const auto byte = static_cast<unsigned char>(pending[pending.size() - back]);
-            if ((byte & 0xC0) == 0xC0) {
-                const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
-                complete = length > back ? pending.size() - back : pending.size();
-                break;
-            }
-            if ((byte & 0xC0) != 0x80) {
-                break;
-            }
-        }
-        write(pending.substr(0, complete));
-        pending.erase(0, complete);
-        return 0;
-    }
-
-private:
-    static void write(const std::string& text) {
-        if (text.empty()) {
-            return;
-        }
+class WindowsConsole : public PlayerConsole {
+public:
+    void write(std::string_view text) override {
         const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
         DWORD mode = 0;
         if (!::GetConsoleMode(output, &mode)) {
             std::fwrite(text.data(), 1, text.size(), stdout);
-            std::fflush(stdout);
             return;
         }
-        const int units = ::MultiByteToWideChar(CP_UTF8, 0, text.data(),
-                                                static_cast<int>(text.size()), nullptr, 0);
-        std::wstring wide(static_cast<std::size_t>(units), L'\0');
-        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                              units);
+        const std::wstring wide = Wide(text);
         DWORD written = 0;
         ::WriteConsoleW(output, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
     }
-
-    std::string pending;
+    void waitForEnter() override {
+        std::fflush(stdout);
+        for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
+        }
+    }
 };
 
 }  // namespace
+
+std::string CheckerText(const wchar_t* text) {
+    return Utf8(text);
+}
 
 bool ConsoleIsThisProgramsAlone() {
     std::array<DWORD, 2> processes{};
@@ -78,14 +82,106 @@ bool ConsoleIsThisProgramsAlone() {
            ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode);
 }
 
-std::ostream& PlayerOutput() {
-    static ConsoleBuffer buffer;
-    static std::ostream stream(&buffer);
-    return stream;
+PlayerConsole& StandardConsole() {
+    static WindowsConsole console;
+    return console;
 }
 
-std::optional<std::string> NarrowFileName(const std::filesystem::path& name) {
-    const std::wstring& wide = name.native();
+PathKind KindOfPath(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+                       error == ERROR_INVALID_NAME
+                   ? PathKind::Missing
+                   : PathKind::Other;
+    }
+    return attributes & FILE_ATTRIBUTE_DIRECTORY ? PathKind::Folder
+           : attributes & FILE_ATTRIBUTE_DEVICE  ? PathKind::Other
+                                                 : PathKind::File;
+}
+
+std::vector<std::string> FileNamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW entry{};
+    const HANDLE found = ::FindFirstFileW(Wide(PathInFolder(folder, "*")).c_str(), &entry);
+    if (found == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    const std::unique_ptr<void, decltype([](HANDLE listing) { ::FindClose(listing); })> listing(
+        found);
+    do {
+        if (!(entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))) {
+            names.push_back(Utf8(entry.cFileName));
+        }
+    } while (::FindNextFileW(listing.get(), &entry));
+    return names;
+}
+
+std::string PathInFolder(const std::string& folder, const std::string& name) {
+    if (folder.size() == AfterDrive(folder) || IsSeparator(folder.back())) {
+        return folder + name;
+    }
+    return folder + "\\" + name;
+}
+
+std::string FileNameOf(const std::string& path) {
+    const std::size_t last = LastSeparator(path);
+    return path.substr(last == std::string::npos ? AfterDrive(path) : last + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t drive = AfterDrive(path);
+    std::size_t end = LastSeparator(path);
+    if (end == std::string::npos) {
+        return drive > 0 ? path.substr(0, drive) : ".";
+    }
+    // Separators before the name go with it, except the one that makes the folder a root.
+    while (end > drive && IsSeparator(path[end - 1])) {
+        --end;
+    }
+    return path.substr(0, end == drive ? end + 1 : end);
+}
+
+std::string FullPath(const std::string& path) {
+    const std::wstring wide = Wide(path);
+    const DWORD length = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (length == 0) {
+        return path;
+    }
+    std::wstring full(length, L'\0');
+    const DWORD written = ::GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+    if (written == 0 || written >= length) {
+        return path;
+    }
+    full.resize(written);
+    // "C:\" is the root; "C:\Games\" is the folder "C:\Games".
+    while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) {
+        full.pop_back();
+    }
+    return Utf8(full);
+}
+
+std::optional<std::string> CurrentFolder() {
+    const DWORD length = ::GetCurrentDirectoryW(0, nullptr);
+    if (length == 0) {
+        return std::nullopt;
+    }
+    std::wstring current(length, L'\0');
+    const DWORD written = ::GetCurrentDirectoryW(length, current.data());
+    if (written == 0 || written >= length) {
+        return std::nullopt;
+    }
+    current.resize(written);
+    return Utf8(current);
+}
+
+bool EnterFolder(const std::string& folder) {
+    return ::SetCurrentDirectoryW(Wide(folder).c_str());
+}
+
+std::optional<std::string> NarrowFileName(const std::string& name) {
+    const std::wstring wide = Wide(name);
     if (wide.empty()) {
         return std::string();
     }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "checker/setting_text.h"
 #include "host/build_signatures.h"
 
 namespace {

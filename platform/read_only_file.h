@@ -7,6 +7,13 @@
 
 namespace platform {
 
+// A file name in UTF-8. On Windows it opens through the wide API, so it reaches any file,
+// including those whose names the system's code page cannot spell; elsewhere names are the
+// bytes themselves and it is handed on unchanged.
+struct utf8_name {
+    const std::string& text;
+};
+
 // A file opened for reading only, in a mode that denies nothing to anyone else: while it is
 // open, other processes may open the same file for reading or writing, rename it or delete it.
 // No lock is taken and no line ends are translated. Nothing here throws or reports errors;
@@ -16,6 +23,7 @@ public:
     // Opens `name`, a narrow string handed to the platform unchanged; a relative name is
     // resolved against the current directory. Opening never blocks on a FIFO.
     explicit read_only_file(const std::string& name);
+    explicit read_only_file(utf8_name name);
     ~read_only_file();
     read_only_file(const read_only_file&) = delete;
     read_only_file& operator=(const read_only_file&) = delete;

@@ -52,7 +52,8 @@ class CheckerProgramTest : public ScratchFolderTest {};
 TEST(BuiltVersionResourceTest, TheBuiltLibraryAndCheckAreKnownByTheirVersion) {
     for (const fs::path& file : {builtLibrary, checkerProgram}) {
         SCOPED_TRACE(file.string());
-        const FileBytes bytes(file);
+        const std::u8string name = file.u8string();
+        const FileBytes bytes(std::string(name.begin(), name.end()));
         ASSERT_TRUE(bytes.open());
         const auto image = ParsePeImage(bytes);
         ASSERT_TRUE(std::holds_alternative<PeImage>(image));

@@ -5,6 +5,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "checker/pe32_writer.h"
@@ -40,11 +41,26 @@ std::string Joined(const std::string& output) {
     return joined;
 }
 
+// The report as a string, and whether the player was asked to press Enter.
+class RecordingConsole : public PlayerConsole {
+public:
+    void write(std::string_view text) override { output += text; }
+    void waitForEnter() override { waited = true; }
+
+    std::string output;
+    bool waited = false;
+};
+
+// The arguments as the checker takes them: UTF-8 on Windows, the names' bytes elsewhere.
 CheckRun Check(const std::vector<fs::path>& arguments, bool ownConsole = false) {
-    std::ostringstream out;
-    std::istringstream in("\n");
-    const int status = RunChecker({arguments, ownConsole}, out, in);
-    CheckRun run{status, out.str(), {}, in.peek() != std::char_traits<char>::eof(), {}};
+    CheckerStart start{{}, ownConsole};
+    for (const fs::path& argument : arguments) {
+        const std::u8string text = argument.u8string();
+        start.arguments.emplace_back(text.begin(), text.end());
+    }
+    RecordingConsole console;
+    const int status = RunChecker(start, console);
+    CheckRun run{status, console.output, {}, !console.waited, {}};
     run.joined = Joined(run.output);
     std::istringstream lines(run.output);
     for (std::string line; std::getline(lines, line);) {

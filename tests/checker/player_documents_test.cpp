@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "checker/setting_text.h"
 #include "checker/settings_check.h"
 #include "core/round_to_float.h"
 #include "core/settings.h"

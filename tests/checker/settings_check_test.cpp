@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/setting_text.h"
 #include "core/settings.h"
 #include "core/settings_loader.h"
 #include "support/scratch_folder.h"
