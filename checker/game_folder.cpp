@@ -9,6 +9,7 @@
 #include "checker/file_bytes.h"
 #include "checker/pe_image.h"
 #include "host/build_signatures.h"
+#include "ini/IniBytes.h"
 
 namespace fs = std::filesystem;
 
@@ -17,8 +18,7 @@ namespace {
 std::string Lowered(const fs::path& path) {
     const std::u8string text = path.u8string();
     std::string lowered(text.begin(), text.end());
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), lowerAscii);
     return lowered;
 }
 

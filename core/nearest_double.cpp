@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "ini/IniBytes.h"
+
 // The number is taken as an integer times a power of its base, the integer made of its first
 // significant digits; the quotient of two integers gives 64 bits of it and whether anything
 // is left below them, which is all that rounding to a double needs. Integer arithmetic only,
@@ -191,10 +193,10 @@ double Round(const Quotient& value) {
 }
 
 int DigitValue(char c) {
-    if (c >= '0' && c <= '9') {
+    if (isDecimalDigit(c)) {
         return c - '0';
     }
-    return (c | 0x20) - 'a' + 10;
+    return lowerAscii(c) - 'a' + 10;
 }
 
 // The integer of the number's first `kept` significant digits and a 1 digit after them when a
@@ -217,7 +219,7 @@ Scaled ScanMantissa(std::string_view text, std::uint32_t base, std::int64_t kept
             point = true;
             continue;
         }
-        if ((c | 0x20) == exponentLetter) {
+        if (lowerAscii(c) == exponentLetter) {
             break;
         }
         const int digit = DigitValue(c);
