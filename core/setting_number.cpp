@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 #include "core/nearest_double.h"
+#include "core/number_text.h"
 #include "core/round_to_float.h"
 #include "ini/IniBytes.h"
 
@@ -21,47 +23,6 @@ bool StartsWithWord(std::string_view text, std::string_view word) {
         }
     }
     return true;
-}
-
-// The digits of `text` from `at` on that `isDigit` accepts, with at most one point among them.
-struct Mantissa {
-    std::size_t end;
-    bool anyDigit;
-};
-
-template <typename IsDigitOf>
-Mantissa ScanMantissa(std::string_view text, std::size_t at, IsDigitOf isDigit) {
-    bool anyDigit = false;
-    bool point = false;
-    for (; at < text.size(); ++at) {
-        if (isDigit(text[at])) {
-            anyDigit = true;
-        } else if (text[at] == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    return {at, anyDigit};
-}
-
-// The end of an exponent (the letter, an optional sign, at least one decimal digit) starting at
-// `at`; `at` itself when there is none, as the number then ends before the letter.
-std::size_t ScanExponent(std::string_view text, std::size_t at, char letter) {
-    if (at >= text.size() || lowerAscii(text[at]) != letter) {
-        return at;
-    }
-    std::size_t digits = at + 1;
-    if (digits < text.size() && (text[digits] == '+' || text[digits] == '-')) {
-        ++digits;
-    }
-    if (digits >= text.size() || !isDecimalDigit(text[digits])) {
-        return at;
-    }
-    while (digits < text.size() && isDecimalDigit(text[digits])) {
-        ++digits;
-    }
-    return digits;
 }
 
 // The end of "(n-char-sequence)" after a "nan" at `at`, or `at` when there is none.
@@ -103,16 +64,15 @@ AtofReading CLocaleAtof(std::string_view text) {
     double magnitude = 0.0;
     std::size_t taken = 0;
     if (rest.size() > 1 && rest[0] == '0' && lowerAscii(rest[1]) == 'x') {
-        const Mantissa digits = ScanMantissa(rest, 2, isHexDigit);
         // "0x" without a hexadecimal digit after it is the number 0 followed by other text.
         taken = 1;
-        if (digits.anyDigit) {
-            taken = ScanExponent(rest, digits.end, 'p');
-            magnitude = NearestDouble(rest.substr(2, taken - 2), true);
+        if (const std::optional<NumberText> number = ScanNumber(rest.substr(2), true)) {
+            taken = 2 + number->length;
+            magnitude = NearestDouble(*number, true);
         }
-    } else if (const Mantissa digits = ScanMantissa(rest, 0, isDecimalDigit); digits.anyDigit) {
-        taken = ScanExponent(rest, digits.end, 'e');
-        magnitude = NearestDouble(rest.substr(0, taken), false);
+    } else if (const std::optional<NumberText> number = ScanNumber(rest, false)) {
+        taken = number->length;
+        magnitude = NearestDouble(*number, false);
     } else if (StartsWithWord(rest, "inf")) {
         taken = StartsWithWord(rest, "infinity") ? 8 : 3;
         magnitude = std::numeric_limits<double>::infinity();
