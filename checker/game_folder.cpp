@@ -10,12 +10,12 @@
 #include "checker/pe_image.h"
 #include "checker/system_services.h"
 #include "host/build_signatures.h"
+#include "ini/IniBytes.h"
 
 namespace {
 
 std::string Lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    std::transform(text.begin(), text.end(), text.begin(), lowerAscii);
     return text;
 }
 

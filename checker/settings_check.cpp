@@ -16,26 +16,12 @@
 #include "checker/system_services.h"
 #include "core/setting_number.h"
 #include "core/settings_file.h"
+#include "ini/IniBytes.h"
 #include "ini/IniLine.h"
 #include "ini/IniText.h"
 #include "ini/IniTextLines.h"
 
 namespace {
-
-bool IsBlank(char c) {
-    return isIniSpace(static_cast<unsigned char>(c));
-}
-
-std::string_view TrimmedEnd(std::string_view text) {
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 std::string Folded(std::string_view name) {
     std::string folded(name);
@@ -101,7 +87,7 @@ constexpr Effects SpeedEffects{
 // "1,5" meant 1.5: the number's text, a point, and the digits after the comma.
 std::string WithDecimalPoint(std::string_view number, std::string_view rest) {
     std::size_t digits = 1;
-    while (digits < rest.size() && IsDigit(rest[digits])) {
+    while (digits < rest.size() && isDecimalDigit(rest[digits])) {
         ++digits;
     }
     return std::string(number) + "." + std::string(rest.substr(1, digits - 1));
@@ -118,13 +104,15 @@ void CheckValue(SettingCheck& check, const Effects& effects) {
             {quoted + " is not a number, so the plug-in uses 0.", writeNumber});
         return;
     }
-    const std::string_view rest = TrimmedEnd(std::string_view(check.text).substr(reading.length));
+    // Values come trimmed from the reader, so the number starts the text and what follows it
+    // ends in no whitespace.
+    const std::string_view rest = std::string_view(check.text).substr(reading.length);
     if (!rest.empty()) {
         std::string action = "Keep comments on lines of their own, starting with ';'.";
-        if (rest.size() > 1 && rest[0] == ',' && IsDigit(rest[1])) {
+        if (rest.size() > 1 && rest[0] == ',' && isDecimalDigit(rest[1])) {
             const std::string_view number = std::string_view(check.text).substr(0, reading.length);
-            action = "Numbers take a point, not a comma: write " +
-                     WithDecimalPoint(number.substr(number.find_first_not_of(" \t")), rest) + ".";
+            action =
+                "Numbers take a point, not a comma: write " + WithDecimalPoint(number, rest) + ".";
         }
         check.warnings.push_back({quoted + " is read as " + SettingText(reading.value) +
                                       ": what follows the number is ignored.",

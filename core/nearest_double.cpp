@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
+
+#include "ini/IniBytes.h"
 
 // The number is taken as an integer times a power of its base, the integer made of its first
 // significant digits; the quotient of two integers gives 64 bits of it and whether anything
@@ -191,10 +194,10 @@ double Round(const Quotient& value) {
 }
 
 int DigitValue(char c) {
-    if (c >= '0' && c <= '9') {
+    if (isDecimalDigit(c)) {
         return c - '0';
     }
-    return (c | 0x20) - 'a' + 10;
+    return lowerAscii(c) - 'a' + 10;
 }
 
 // The integer of the number's first `kept` significant digits and a 1 digit after them when a
@@ -203,22 +206,16 @@ struct Scaled {
     Natural digits;
     std::int64_t count;     // significant digits in `digits`
     std::int64_t exponent;  // in digits of the base
-    std::size_t end;        // where the mantissa ends in the text
 };
 
-Scaled ScanMantissa(std::string_view text, std::uint32_t base, std::int64_t kept,
-                    char exponentLetter) {
-    Scaled scaled{Natural(0), 0, 0, 0};
+Scaled ScaledMantissa(std::string_view mantissa, std::uint32_t base, std::int64_t kept) {
+    Scaled scaled{Natural(0), 0, 0};
     bool point = false;
     bool nonzeroDropped = false;
-    for (; scaled.end < text.size(); ++scaled.end) {
-        const char c = text[scaled.end];
+    for (const char c : mantissa) {
         if (c == '.') {
             point = true;
             continue;
-        }
-        if ((c | 0x20) == exponentLetter) {
-            break;
         }
         const int digit = DigitValue(c);
         if (scaled.count == 0 && digit == 0) {
@@ -240,35 +237,30 @@ Scaled ScanMantissa(std::string_view text, std::uint32_t base, std::int64_t kept
     return scaled;
 }
 
-// The exponent after the mantissa, held within `bound` of zero: beyond it no mantissa of this
-// text could bring the number back into range, so the sign alone decides.
-std::int64_t ScanExponent(std::string_view text, std::int64_t bound) {
-    if (text.size() < 2) {
-        return 0;
+// The exponent's value, held within `bound` of zero: beyond it no mantissa of this text could
+// bring the number back into range, so the sign alone decides.
+std::int64_t ExponentValue(std::string_view exponent, std::int64_t bound) {
+    const bool negative = exponent.starts_with('-');
+    if (negative || exponent.starts_with('+')) {
+        exponent.remove_prefix(1);
     }
-    std::size_t at = 1;
-    const bool negative = text[at] == '-';
-    if (text[at] == '-' || text[at] == '+') {
-        ++at;
+    std::int64_t value = 0;
+    for (const char c : exponent) {
+        value = std::min(value * 10 + (c - '0'), bound);
     }
-    std::int64_t exponent = 0;
-    for (; at < text.size(); ++at) {
-        exponent = std::min(exponent * 10 + (text[at] - '0'), bound);
-    }
-    return negative ? -exponent : exponent;
+    return negative ? -value : value;
 }
 
 }  // namespace
 
-double NearestDouble(std::string_view digits, bool hex) {
-    const std::int64_t bound = static_cast<std::int64_t>(digits.size()) * 4 + 4096;
+double NearestDouble(const NumberText& number, bool hex) {
+    const std::int64_t bound = static_cast<std::int64_t>(number.length) * 4 + 4096;
     if (hex) {
-        Scaled scaled = ScanMantissa(digits, 16, KeptHexDigits, 'p');
+        Scaled scaled = ScaledMantissa(number.mantissa, 16, KeptHexDigits);
         if (scaled.digits.IsZero()) {
             return 0.0;
         }
-        const std::int64_t exponent =
-            scaled.exponent * 4 + ScanExponent(digits.substr(scaled.end), bound);
+        const std::int64_t exponent = scaled.exponent * 4 + ExponentValue(number.exponent, bound);
         const std::int64_t size = scaled.digits.BitLength() + exponent;
         if (size > BinaryTooLarge) {
             return std::numeric_limits<double>::infinity();
@@ -280,11 +272,11 @@ double NearestDouble(std::string_view digits, bool hex) {
         quotient.exponent += exponent;
         return Round(quotient);
     }
-    Scaled scaled = ScanMantissa(digits, 10, KeptDecimalDigits, 'e');
+    Scaled scaled = ScaledMantissa(number.mantissa, 10, KeptDecimalDigits);
     if (scaled.digits.IsZero()) {
         return 0.0;
     }
-    const std::int64_t exponent = scaled.exponent + ScanExponent(digits.substr(scaled.end), bound);
+    const std::int64_t exponent = scaled.exponent + ExponentValue(number.exponent, bound);
     if (scaled.count + exponent > DecimalTooLarge) {
         return std::numeric_limits<double>::infinity();
     }
@@ -302,4 +294,9 @@ double NearestDouble(std::string_view digits, bool hex) {
     Quotient quotient = Divide(scaled.digits, denominator);
     quotient.exponent += exponent;
     return Round(quotient);
+}
+
+double NearestDouble(std::string_view digits, bool hex) {
+    const std::optional<NumberText> number = ScanNumber(digits, hex);
+    return number ? NearestDouble(*number, hex) : 0.0;
 }

@@ -2,28 +2,15 @@
 
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 #include "core/nearest_double.h"
+#include "core/number_text.h"
 #include "core/round_to_float.h"
+#include "ini/IniBytes.h"
 
 namespace {
-
-bool IsCSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool IsHexDigit(char c) {
-    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Whether `text` starts with `word` (lower case), ignoring case.
 bool StartsWithWord(std::string_view text, std::string_view word) {
@@ -31,52 +18,11 @@ bool StartsWithWord(std::string_view text, std::string_view word) {
         return false;
     }
     for (std::size_t i = 0; i < word.size(); ++i) {
-        if (Lower(text[i]) != word[i]) {
+        if (lowerAscii(text[i]) != word[i]) {
             return false;
         }
     }
     return true;
-}
-
-// The digits of `text` from `at` on that `isDigit` accepts, with at most one point among them.
-struct Mantissa {
-    std::size_t end;
-    bool anyDigit;
-};
-
-template <typename IsDigitOf>
-Mantissa ScanMantissa(std::string_view text, std::size_t at, IsDigitOf isDigit) {
-    bool anyDigit = false;
-    bool point = false;
-    for (; at < text.size(); ++at) {
-        if (isDigit(text[at])) {
-            anyDigit = true;
-        } else if (text[at] == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    return {at, anyDigit};
-}
-
-// The end of an exponent (the letter, an optional sign, at least one decimal digit) starting at
-// `at`; `at` itself when there is none, as the number then ends before the letter.
-std::size_t ScanExponent(std::string_view text, std::size_t at, char letter) {
-    if (at >= text.size() || Lower(text[at]) != letter) {
-        return at;
-    }
-    std::size_t digits = at + 1;
-    if (digits < text.size() && (text[digits] == '+' || text[digits] == '-')) {
-        ++digits;
-    }
-    if (digits >= text.size() || !IsDigit(text[digits])) {
-        return at;
-    }
-    while (digits < text.size() && IsDigit(text[digits])) {
-        ++digits;
-    }
-    return digits;
 }
 
 // The end of "(n-char-sequence)" after a "nan" at `at`, or `at` when there is none.
@@ -89,7 +35,7 @@ std::size_t ScanNanPayload(std::string_view text, std::size_t at) {
         if (c == ')') {
             return end + 1;
         }
-        if (!IsDigit(c) && !(Lower(c) >= 'a' && Lower(c) <= 'z') && c != '_') {
+        if (!isDecimalDigit(c) && !(lowerAscii(c) >= 'a' && lowerAscii(c) <= 'z') && c != '_') {
             break;
         }
     }
@@ -106,7 +52,7 @@ struct AtofReading {
 // and only its own text is converted.
 AtofReading CLocaleAtof(std::string_view text) {
     std::size_t at = 0;
-    while (at < text.size() && IsCSpace(text[at])) {
+    while (at < text.size() && isIniSpace(text[at])) {
         ++at;
     }
     bool negative = false;
@@ -117,17 +63,16 @@ AtofReading CLocaleAtof(std::string_view text) {
     const std::string_view rest = text.substr(at);
     double magnitude = 0.0;
     std::size_t taken = 0;
-    if (rest.size() > 1 && rest[0] == '0' && Lower(rest[1]) == 'x') {
-        const Mantissa digits = ScanMantissa(rest, 2, IsHexDigit);
+    if (rest.size() > 1 && rest[0] == '0' && lowerAscii(rest[1]) == 'x') {
         // "0x" without a hexadecimal digit after it is the number 0 followed by other text.
         taken = 1;
-        if (digits.anyDigit) {
-            taken = ScanExponent(rest, digits.end, 'p');
-            magnitude = NearestDouble(rest.substr(2, taken - 2), true);
+        if (const std::optional<NumberText> number = ScanNumber(rest.substr(2), true)) {
+            taken = 2 + number->length;
+            magnitude = NearestDouble(*number, true);
         }
-    } else if (const Mantissa digits = ScanMantissa(rest, 0, IsDigit); digits.anyDigit) {
-        taken = ScanExponent(rest, digits.end, 'e');
-        magnitude = NearestDouble(rest.substr(0, taken), false);
+    } else if (const std::optional<NumberText> number = ScanNumber(rest, false)) {
+        taken = number->length;
+        magnitude = NearestDouble(*number, false);
     } else if (StartsWithWord(rest, "inf")) {
         taken = StartsWithWord(rest, "infinity") ? 8 : 3;
         magnitude = std::numeric_limits<double>::infinity();

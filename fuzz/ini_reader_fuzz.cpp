@@ -1,4 +1,4 @@
-// The settings-text path on any bytes, in memory: the lines of the text applied to a document
+// The settings-text path on any bytes, in memory: the reader's text read into a document
 // must give what a deliberately naive model of the format gives, byte by byte, and so must a
 // read that keeps one section's chosen keys. Every name the document holds must be found again
 // by `get`. Now and then the same bytes go through a file and the whole reader as well.
@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "ini/IniFileReader.h"
-#include "ini/IniParseState.h"
-#include "ini/IniTextLines.h"
 
 namespace {
 
@@ -153,11 +151,7 @@ void requireSame(const IniDocument& document, const Model& model) {
 
 IniDocument applied(std::string bytes, IniSelection selection = {}) {
     IniDocument document;
-    IniTextLines lines(bytes.data(), bytes.size());
-    IniParseState state(document, std::move(selection));
-    while (const auto line = lines.next()) {
-        state.apply(*line);
-    }
+    require(readIniText(bytes.data(), bytes.size(), document, std::move(selection)));
     return document;
 }
 

@@ -18,9 +18,8 @@ void require(bool holds) {
     }
 }
 
-bool trimmed(const std::string& text) {
-    return text.empty() || (!isIniSpace(static_cast<unsigned char>(text.front())) &&
-                            !isIniSpace(static_cast<unsigned char>(text.back())));
+bool isTrimmed(const std::string& text) {
+    return text.empty() || (!isIniSpace(text.front()) && !isIniSpace(text.back()));
 }
 
 }  // namespace
@@ -37,10 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             require(parsed.first.empty() && parsed.second.empty());
             break;
         case IniLineKind::Section:
-            require(parsed.second.empty() && trimmed(parsed.first));
+            require(parsed.second.empty() && isTrimmed(parsed.first));
             break;
         case IniLineKind::KeyValue: {
-            require(trimmed(parsed.first) && trimmed(parsed.second));
+            require(isTrimmed(parsed.first) && isTrimmed(parsed.second));
             std::string text = line;
             trim(text);
             if (text.front() == '[') {

@@ -10,6 +10,19 @@
 #include "ini/IniParseState.h"
 #include "ini/IniTextLines.h"
 
+bool readIniText(char* text, std::size_t size, IniDocument& document, IniSelection selection) {
+    try {
+        IniTextLines lines(text, size);
+        IniParseState state(document, std::move(selection));
+        while (const auto line = lines.next()) {
+            state.apply(*line);
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 IniFileReader::IniFileReader(const std::string& name) : stream(name) {}
 
 bool IniFileReader::readInto(IniDocument& document, IniSelection selection) {
@@ -28,14 +41,5 @@ bool IniFileReader::readInto(IniDocument& document, IniSelection selection) {
     // One read of the whole file; a short read leaves a shorter text, applied all the same.
     const std::size_t read = stream.read_at(0, text.get(), bytes);
     stream.close();
-    try {
-        IniTextLines lines(text.get(), read);
-        IniParseState state(document, std::move(selection));
-        while (const auto line = lines.next()) {
-            state.apply(*line);
-        }
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
+    return readIniText(text.get(), read, document, std::move(selection));
 }

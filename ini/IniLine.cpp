@@ -1,18 +1,9 @@
 #include "ini/IniLine.h"
 
+#include "ini/IniBytes.h"
 #include "ini/IniText.h"
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isIniSpace(static_cast<unsigned char>(text.back()))) {
-        text.remove_suffix(1);
-    }
-    while (!text.empty() && isIniSpace(static_cast<unsigned char>(text.front()))) {
-        text.remove_prefix(1);
-    }
-    return text;
-}
 
 // A backslash directly before '=' always pairs with it (the backslash itself has no escape),
 // so an '=' is escaped exactly when the byte before it is a backslash.

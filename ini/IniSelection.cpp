@@ -3,21 +3,16 @@
 #include <algorithm>
 #include <utility>
 
+#include "ini/IniBytes.h"
 #include "ini/IniText.h"
 
 namespace {
 
 // Whether `name` folds to `folded`, without building the folded copy.
 bool foldsTo(std::string_view name, const std::string& folded) {
-    while (!name.empty() && isIniSpace(static_cast<unsigned char>(name.back()))) {
-        name.remove_suffix(1);
-    }
-    while (!name.empty() && isIniSpace(static_cast<unsigned char>(name.front()))) {
-        name.remove_prefix(1);
-    }
-    return std::equal(name.begin(), name.end(), folded.begin(), folded.end(), [](char a, char b) {
-        return (a >= 'A' && a <= 'Z' ? static_cast<char>(a + ('a' - 'A')) : a) == b;
-    });
+    name = trimmed(name);
+    return std::equal(name.begin(), name.end(), folded.begin(), folded.end(),
+                      [](char a, char b) { return lowerAscii(a) == b; });
 }
 
 }  // namespace

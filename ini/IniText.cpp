@@ -1,24 +1,18 @@
 #include "ini/IniText.h"
 
+#include <string_view>
+
 void trim(std::string& text) {
-    auto end = text.size();
-    while (end > 0 && isIniSpace(static_cast<unsigned char>(text[end - 1]))) {
-        --end;
-    }
-    std::string::size_type begin = 0;
-    while (begin < end && isIniSpace(static_cast<unsigned char>(text[begin]))) {
-        ++begin;
-    }
-    text.erase(end);
+    const std::string_view kept = trimmed(text);
+    const auto begin = static_cast<std::string::size_type>(kept.data() - text.data());
+    text.erase(begin + kept.size());
     text.erase(0, begin);
 }
 
 void foldKey(std::string& name) {
     trim(name);
     for (char& byte : name) {
-        if (byte >= 'A' && byte <= 'Z') {
-            byte = static_cast<char>(byte + ('a' - 'A'));
-        }
+        byte = lowerAscii(byte);
     }
 }
 

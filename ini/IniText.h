@@ -2,13 +2,9 @@
 
 #include <string>
 
-// Byte-level text rules shared by the INI tables and the line parser. Text is never decoded:
-// every byte of 0x80 and above passes through unchanged, and no locale is consulted.
+#include "ini/IniBytes.h"
 
-// True for the six whitespace bytes of the format: space, tab, LF, CR, form feed, vertical tab.
-inline bool isIniSpace(unsigned char byte) {
-    return byte == ' ' || (byte >= '\t' && byte <= '\r');
-}
+// The byte rules of IniBytes.h on owned strings, for the INI tables and the line parser.
 
 // Removes whitespace bytes from the end, then from the start, of `text`, in place.
 void trim(std::string& text);

@@ -16,6 +16,7 @@
 #include "allocation_refusal.h"
 #include "core/setting_number.h"
 #include "core/settings_file.h"
+#include "game_builds.h"
 #include "heap_in_use.h"
 #include "host_span.h"
 #include "protection_control.h"
@@ -23,13 +24,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::uint32_t boundBuilds[] = {1001, 1002};
-constexpr std::uint32_t knownBuilds[] = {1001, 1002, 1011, 1101, 1111, 3200, 3210};
-
-bool IsBound(std::uint32_t build) {
-    return build == boundBuilds[0] || build == boundBuilds[1];
-}
 
 std::vector<std::string> Words(const std::string& line) {
     std::istringstream stream(line);
@@ -223,7 +217,7 @@ std::string ScenarioRunner::event(const std::string& line) {
 }
 
 bool ScenarioRunner::boundBuild() const {
-    return IsBound(build);
+    return IsBoundGameBuild(build);
 }
 
 std::string ScenarioRunner::presentBuild(const std::string& argument) {
@@ -231,11 +225,7 @@ std::string ScenarioRunner::presentBuild(const std::string& argument) {
         throw std::invalid_argument("the plug-in is loaded");
     }
     build = argument == "none" ? 0 : static_cast<std::uint32_t>(std::stoul(argument));
-    bool known = build == 0;
-    for (const auto id : knownBuilds) {
-        known = known || id == build;
-    }
-    if (!known) {
+    if (!IsPresentedGameBuild(build)) {
         throw std::invalid_argument("no such build");
     }
     ResetProtection();
@@ -287,7 +277,7 @@ std::string ScenarioRunner::load(const std::string& name) {
               "a copy loaded while another copy is active leaves the image as it found it");
     } else if (refusal::Refused() != refusedBefore && ImageSnapshot() == before) {
         // A plug-in refused memory at start-up may stay inactive, having touched nothing.
-    } else if (IsBound(build)) {
+    } else if (IsBoundGameBuild(build)) {
         check(
             SiteBytesNow(TickSiteAddress)[0] == 0xE8 && SiteState(TickSiteAddress) == "redirected",
             "the tick site calls the plug-in");

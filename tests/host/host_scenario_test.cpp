@@ -17,6 +17,7 @@
 #include "host/host_build.h"
 #include "host/host_game.h"
 #include "host/host_references.h"
+#include "substitute_host/game_builds.h"
 #include "support/host_image.h"
 
 namespace {
@@ -25,7 +26,7 @@ using Log = std::vector<std::string>;
 using SiteBytes = std::array<std::uint8_t, 5>;
 
 constexpr std::uint32_t presented = VELMORANT_TEST_HOST_BUILD;
-constexpr bool bound = presented == 1001 || presented == 1002;
+constexpr bool bound = IsBoundGameBuild(presented);
 
 // Built at start-up like the library's plug-in object, which must find the host references
 // already resolved.

@@ -5,20 +5,14 @@
 #include <utility>
 
 #include "DescribeDocument.h"
-#include "ini/IniParseState.h"
-#include "ini/IniTextLines.h"
+#include "ini/IniFileReader.h"
 
 namespace {
 
-// The text through the same steps as a file read: lines of the text, each applied in turn.
 std::string readText(std::string_view text, IniSelection selection = {}) {
     std::string bytes(text);
     IniDocument document;
-    IniTextLines lines(bytes.data(), bytes.size());
-    IniParseState state(document, std::move(selection));
-    while (const auto line = lines.next()) {
-        state.apply(*line);
-    }
+    EXPECT_TRUE(readIniText(bytes.data(), bytes.size(), document, std::move(selection)));
     return describe(document);
 }
 
