@@ -46,10 +46,12 @@ void* VELMORANT_CDECL Detour() {
     return result;
 }
 
-// The site is rewritten while the DLL is loaded and written back when it unloads.
+// The site is rewritten while the DLL is loaded and written back when it unloads; the host
+// references are resolved first, as the plug-in's start-up does.
 struct TickDetour {
     patch::scoped_call call;
     TickDetour() {
+        ResolveHostReferences();
         previous = reinterpret_cast<Routine>(call.redirect_call(
             HostAddress(TickSite), reinterpret_cast<std::uintptr_t>(&Detour), true));
     }

@@ -84,6 +84,7 @@ const Case cases[] = {
 void SetUpHost() {
     static const bool ready = [] {
         lay_host_routines(host_image());
+        ResolveHostReferences();
         host_image().lay_call_site(UnhookedSite, reinterpret_cast<std::uintptr_t>(&host_callee<0>));
         host_image().lay_call_site(DetourSite, reinterpret_cast<std::uintptr_t>(&Detour));
         queryPlayerVehicle = reinterpret_cast<QueryRoutine>(HostAddress(QueryPlayerVehicleAddress));

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "hooks/memory_access.h"
+#include "memory/memory_access.h"
 #include "platform/memory.h"
 
 namespace patch {

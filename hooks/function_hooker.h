@@ -12,8 +12,8 @@
 #include "hooks/library_pin.h"
 #include "hooks/scoped_basic.h"
 #include "host/host_address.h"
+#include "memory/memory_map_view.h"
 #include "platform/calling_convention.h"
-#include "platform/memory.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -260,7 +260,7 @@ public:
 protected:
     // Registers `callback`; the first registration of the site rewrites it to call `entry`.
     void attach(callback_type callback, std::uintptr_t entry) {
-        const platform::shared_memory_reading reading;
+        const memory_map_view view;
         if (manager->add(this, std::move(callback))) {
             manager->redirect(HostAddress(A), entry);
         }
@@ -269,7 +269,7 @@ protected:
 private:
     void unregister() {
         if (manager->take(this) && manager->empty()) {
-            const platform::shared_memory_reading reading;
+            const memory_map_view view;
             manager->revert();
         }
     }

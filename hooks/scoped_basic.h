@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "hooks/memory_access.h"
+#include "memory/memory_access.h"
 #include "platform/process_end.h"
 
 namespace patch {

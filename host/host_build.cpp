@@ -2,8 +2,9 @@
 
 #include <optional>
 
-#include "hooks/memory_access.h"
 #include "host/host_address.h"
+#include "memory/memory_access.h"
+#include "memory/memory_map_view.h"
 #include "platform/memory.h"
 
 std::uint32_t HostBuild() {
@@ -12,7 +13,7 @@ std::uint32_t HostBuild() {
 }
 
 std::uint32_t IdentifyHostBuild() {
-    const platform::shared_memory_reading reading;
+    const patch::memory_map_view view;
     return FirstMatchingBuild([](std::uint32_t address) -> std::optional<std::uint32_t> {
         if (!platform::is_readable(HostAddress(address), sizeof(std::uint32_t))) {
             return std::nullopt;

@@ -13,29 +13,15 @@ std::uintptr_t ResolveHostRef(std::uint32_t address) {
     return HostAddress(IsBoundBuild(HostBuild()) ? address : 0);
 }
 
-namespace {
-
-bool resolved = false;
-
-// The host references come first at start-up, ahead of every other object of the library
-// whatever the link order: the first of them identifies the host build. Identifying it reads
-// the host's memory, which can run out of memory; nothing may escape a static initialiser.
-struct HostReferences {
-    HostReferences() noexcept {
-        try {
-            HostCameraPtr = reinterpret_cast<void*>(ResolveHostRef(HostCamera));
-            HostRoutines = {HostAddress(QueryPlayerVehicleAddress),
-                            HostAddress(VectorMagnitudeAddress),
-                            HostAddress(ApplyCameraJoltAddress)};
-            resolved = true;
-        } catch (const std::bad_alloc&) {
-        }
+// Identifying the host build reads the host's memory, which can run out of memory; nothing may
+// escape the library's start-up, which calls this inside the host's loading of the library.
+bool ResolveHostReferences() noexcept {
+    try {
+        HostCameraPtr = reinterpret_cast<void*>(ResolveHostRef(HostCamera));
+        HostRoutines = {HostAddress(QueryPlayerVehicleAddress), HostAddress(VectorMagnitudeAddress),
+                        HostAddress(ApplyCameraJoltAddress)};
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-};
-const HostReferences references __attribute__((init_priority(101)));
-
-}  // namespace
-
-bool HostReferencesResolved() {
-    return resolved;
 }

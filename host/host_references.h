@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-// Resolved while the library starts, before any other object of the library is built (the
-// image base does not move while the library is loaded), so that a game tick pays for none of
-// the address arithmetic.
+// Resolved once by the library's start-up, before it builds the plug-in (the image base does
+// not move while the library is loaded), so that a game tick pays for none of the address
+// arithmetic.
 
 // A host reference resolved at start-up: the shifted address in a build this library binds
 // to, and HostAddress(0) (never used then) in any other.
@@ -22,6 +22,6 @@ struct HostRoutineAddresses {
 };
 extern HostRoutineAddresses HostRoutines;
 
-// Whether start-up resolved the references above. It does not when it runs out of memory
-// identifying the host build: the plug-in then stays inactive.
-bool HostReferencesResolved();
+// Resolves the references above. False when it runs out of memory identifying the host build:
+// the plug-in then stays inactive.
+bool ResolveHostReferences() noexcept;

@@ -34,6 +34,8 @@ bool is_writable(std::uintptr_t start, std::size_t length);
 // during which nothing but that operation changes the protection of the pages it touches: each
 // access still lifts and restores exactly its own pages, so what was learnt stays true for
 // them. Nothing learnt is kept after the outermost one closes. Nests.
+// Above the platform only the memory part names it: the parts above that open it as
+// patch::memory_map_view (memory/memory_map_view.h).
 class shared_memory_reading {
 public:
     shared_memory_reading();

@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/velmorant.h"
 #include "host/host_game.h"
+#include "host/host_references.h"
 #include "support/counted_allocation.h"
 #include "support/host_image.h"
 #include "support/host_world.h"
@@ -15,6 +16,7 @@ namespace {
 TEST(AllocationTest, APassOfTheTickSiteAllocatesNothingOnAnyPath) {
     ASSERT_TRUE(host_image().valid());
     lay_host_routines(host_image());
+    ASSERT_TRUE(ResolveHostReferences());
     // The stand-ins record what they are asked; their records must not allocate either.
     world().query_flags.reserve(64);
     world().jolts.reserve(64);

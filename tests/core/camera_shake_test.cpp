@@ -31,6 +31,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(host_image().valid());
         lay_host_routines(host_image());
+        ASSERT_TRUE(ResolveHostReferences());
     }
     void TearDown() override { ShakeIntensity = RequiredSpeed = 0.0f; }
 };

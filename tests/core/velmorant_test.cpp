@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "hooks/events.h"
 #include "host/host_game.h"
+#include "host/host_references.h"
 #include "support/counted_allocation.h"
 #include "support/host_image.h"
 #include "support/host_world.h"
@@ -21,6 +22,7 @@ TEST_F(VelmorantTest, ThePluginShakesFromTheHostsOwnCallsWithTheSettingsItLoaded
     ASSERT_TRUE(host_image().valid());
     ASSERT_EQ(HostBuild(), 1001u);
     lay_host_routines(host_image());
+    ASSERT_TRUE(ResolveHostReferences());
     const test_vehicle car(0, 25.0f);
     world().first = world().second = &car;
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/host_references.h"
 #include "support/host_image.h"
 
 namespace {
@@ -27,6 +28,7 @@ TEST(HostGameTest, HostRoutinesAreCalledWhereTheImageHoldsThemInTheirConventions
     ASSERT_NE(host_image().base(), 0x00400000u) << "the image must lie off its preferred base";
     host_image().write(QueryPlayerVehicleAddress, returnSecondArgument);
     host_image().write(VectorMagnitudeAddress, returnFloatAtObject);
+    ASSERT_TRUE(ResolveHostReferences());
 
     EXPECT_EQ(QueryPlayerVehicle(-1, 1), reinterpret_cast<void*>(std::uintptr_t{1}));
     EXPECT_EQ(QueryPlayerVehicle(-1, 0), nullptr);

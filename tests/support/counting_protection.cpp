@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "hooks/protection_change.h"
+#include "memory/protection_change.h"
 
 namespace {
 

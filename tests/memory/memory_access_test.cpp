@@ -1,4 +1,4 @@
-#include "hooks/memory_access.h"
+#include "memory/memory_access.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "hooks/protection_change.h"
+#include "memory/protection_change.h"
 #include "platform/memory.h"
 
 namespace patch {

@@ -1,4 +1,4 @@
-#include "hooks/protection_change.h"
+#include "memory/protection_change.h"
 
 namespace patch {
 

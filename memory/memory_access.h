@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "hooks/protection_guard.h"
+#include "memory/protection_guard.h"
 #include "platform/memory.h"
 
 // Reads and writes of code memory. With `unprotect` set, exactly the bytes touched are made
