@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -56,6 +57,11 @@ private:
     bool opened = false;
 };
 
+maps_file& shared_maps_file() {
+    static maps_file shared;
+    return shared;
+}
+
 struct open_reading {
     int maps = -1;
     bool opened = false;
@@ -72,8 +78,7 @@ thread_local open_reading* current = nullptr;
 
 int maps_of(open_reading& reading) {
     if (!reading.opened) {
-        static maps_file shared;
-        reading.maps = shared.get();
+        reading.maps = shared_maps_file().get();
         reading.opened = true;
         reading.listing = reading.maps < 0;
     }
@@ -123,9 +128,11 @@ bool learn(open_reading& reading, std::uint64_t start, std::uint64_t end) {
 
 }  // namespace
 
-shared_memory_reading::shared_memory_reading() : outermost(current == nullptr) {
+shared_memory_reading::shared_memory_reading() noexcept : outermost(current == nullptr) {
     if (outermost) {
-        current = new open_reading;
+        // Without memory for it nothing can be learnt, and every question is answered as the
+        // kernel answers one it refuses.
+        current = new (std::nothrow) open_reading;
     }
 }
 
@@ -138,20 +145,40 @@ shared_memory_reading::~shared_memory_reading() {
 
 namespace posix {
 
-std::optional<std::vector<mapping>> mappings_covering_now(std::uint64_t start, std::uint64_t end) {
-    open_reading& reading = *current;
-    if (!reading.listing && maps_of(reading) >= 0) {
-        if (learn(reading, start, end)) {
-            return mappings_covering(reading.learnt, start, end);
-        }
-        reading.listing = true;
+std::optional<std::vector<mapping>> mappings_covering_now(std::uint64_t start,
+                                                          std::uint64_t end) noexcept {
+    if (current == nullptr) {
+        return std::nullopt;
     }
-    const auto& all = listed_mappings(reading);
-    return all ? mappings_covering(*all, start, end) : std::nullopt;
+    open_reading& reading = *current;
+    // What was learnt before memory ran out stays true: a vector that cannot grow is left as
+    // it was, and a list that cannot be read whole is not kept.
+    try {
+        if (!reading.listing && maps_of(reading) >= 0) {
+            if (learn(reading, start, end)) {
+                return mappings_covering(reading.learnt, start, end);
+            }
+            reading.listing = true;
+        }
+        const auto& all = listed_mappings(reading);
+        return all ? mappings_covering(*all, start, end) : std::nullopt;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
-bool reading_whole_list_now() {
-    return current->listing;
+std::optional<mapping> sole_mapping_holding(std::uint64_t start, std::uint64_t end) noexcept {
+    const int maps = shared_maps_file().get();
+    mapping found{};
+    if (maps < 0 || query_mapping(maps, start, found) != query_answer::found ||
+        found.start > start || found.end < end) {
+        return std::nullopt;
+    }
+    return found;
+}
+
+bool reading_whole_list_now() noexcept {
+    return current != nullptr && current->listing;
 }
 
 }  // namespace posix

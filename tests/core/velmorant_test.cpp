@@ -57,17 +57,33 @@ TEST_F(VelmorantTest, AStartThatRunsOutOfMemoryAnywhereIsTakenDownWhole) {
     ASSERT_GT(perStart, 0);
     Velmorant::TakeDown();
 
+    // A refusal the memory services absorb (they answer as when the system says no) lets the
+    // start finish whole; any other ends it with std::bad_alloc. Either way it is taken down.
+    long thrown = 0;
     for (long refused = 1; refused <= perStart; ++refused) {
         SCOPED_TRACE("allocation " + std::to_string(refused) + " of " + std::to_string(perStart));
         counted_allocation::refuse(refused);
-        EXPECT_THROW({ const Velmorant partial; }, std::bad_alloc);
+        bool whole = false;
+        try {
+            const Velmorant partial;
+            whole = true;
+        } catch (const std::bad_alloc&) {
+            ++thrown;
+        }
         counted_allocation::refuse(0);
+        if (whole) {
+            EXPECT_NE(host_image().site_bytes(TickSite), tickCall);
+            EXPECT_NE(host_image().site_bytes(InitSite), initCall);
+            EXPECT_EQ(plugin::tickEvent().after.size(), 1u);
+            EXPECT_EQ(plugin::initEvent().after.size(), 1u);
+        }
         Velmorant::TakeDown();
         EXPECT_EQ(host_image().site_bytes(TickSite), tickCall);
         EXPECT_EQ(host_image().site_bytes(InitSite), initCall);
         EXPECT_TRUE(plugin::tickEvent().after.empty());
         EXPECT_TRUE(plugin::initEvent().after.empty());
     }
+    EXPECT_GT(thrown, 0);
 
     // What was taken down can be built again.
     const Velmorant again;
