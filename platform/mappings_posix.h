@@ -121,9 +121,9 @@ inline std::optional<std::vector<mapping>> mappings_covering(const std::vector<m
 std::optional<std::vector<mapping>> mappings_covering_now(std::uint64_t start,
                                                           std::uint64_t end) noexcept;
 
-// The one mapping that holds every byte of [start, end), as the kernel answers for it alone: it
-// needs no memory and no shared_memory_reading, and answers nothing where the kernel answers no
-// question about a single mapping or no one mapping holds the range.
+// The one mapping that holds every byte of [start, end), as the kernel answers for it alone or
+// lists it; nothing when no one mapping holds the range. It needs no memory and no
+// shared_memory_reading.
 std::optional<mapping> sole_mapping_holding(std::uint64_t start, std::uint64_t end) noexcept;
 
 // Whether the shared_memory_reading open on this thread has read the whole list, which it does

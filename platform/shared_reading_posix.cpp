@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 #include <new>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/mapping_query_posix.h"
@@ -126,6 +128,44 @@ bool learn(open_reading& reading, std::uint64_t start, std::uint64_t end) {
     return true;
 }
 
+// The listed mapping that holds `address`, read through buffers of its own: of each line only
+// its start, which holds the range and the protection, is kept.
+std::optional<posix::mapping> listed_mapping_holding(std::uint64_t address) noexcept {
+    const int file = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        return std::nullopt;
+    }
+    std::optional<posix::mapping> holding;
+    char line[64];
+    std::size_t kept = 0;
+    const auto line_ends = [&] {
+        const auto parsed = posix::parse_mapping(std::string_view(line, kept));
+        if (parsed && parsed->start <= address && address < parsed->end) {
+            holding = parsed;
+        }
+        kept = 0;
+    };
+    char buffer[1024];
+    ssize_t got = 0;
+    while (!holding && (got = ::read(file, buffer, sizeof buffer)) != 0) {
+        if (got < 0 && errno != EINTR) {
+            break;
+        }
+        for (ssize_t at = 0; at < got && !holding; ++at) {
+            if (buffer[at] == '\n') {
+                line_ends();
+            } else if (kept < sizeof line) {
+                line[kept++] = buffer[at];
+            }
+        }
+    }
+    if (got == 0 && kept > 0) {
+        line_ends();
+    }
+    ::close(file);
+    return holding;
+}
+
 }  // namespace
 
 shared_memory_reading::shared_memory_reading() noexcept : outermost(current == nullptr) {
@@ -170,11 +210,21 @@ std::optional<std::vector<mapping>> mappings_covering_now(std::uint64_t start,
 std::optional<mapping> sole_mapping_holding(std::uint64_t start, std::uint64_t end) noexcept {
     const int maps = shared_maps_file().get();
     mapping found{};
-    if (maps < 0 || query_mapping(maps, start, found) != query_answer::found ||
-        found.start > start || found.end < end) {
+    std::optional<mapping> holding;
+    switch (maps < 0 ? query_answer::not_answered : query_mapping(maps, start, found)) {
+        case query_answer::found:
+            holding = found;
+            break;
+        case query_answer::none:
+            break;
+        case query_answer::not_answered:
+            holding = listed_mapping_holding(start);
+            break;
+    }
+    if (!holding || holding->start > start || holding->end < end) {
         return std::nullopt;
     }
-    return found;
+    return holding;
 }
 
 bool reading_whole_list_now() noexcept {
