@@ -116,13 +116,20 @@ inline std::optional<std::vector<mapping>> mappings_covering(const std::vector<m
 
 // The mappings that between them hold every byte of [start, end), whole and in order, as the
 // shared_memory_reading open on this thread knows them (it must be open); nothing when a byte
-// of it is unmapped or the process's mappings cannot be learnt.
-std::optional<std::vector<mapping>> mappings_covering_now(std::uint64_t start, std::uint64_t end);
+// of it is unmapped or the process's mappings cannot be learnt, memory for learning them
+// included.
+std::optional<std::vector<mapping>> mappings_covering_now(std::uint64_t start,
+                                                          std::uint64_t end) noexcept;
+
+// The one mapping that holds every byte of [start, end), as the kernel answers for it alone or
+// lists it; nothing when no one mapping holds the range. It needs no memory and no
+// shared_memory_reading.
+std::optional<mapping> sole_mapping_holding(std::uint64_t start, std::uint64_t end) noexcept;
 
 // Whether the shared_memory_reading open on this thread has read the whole list, which it does
 // where the kernel answers no question about a single mapping (before Linux 6.11, or under
 // qemu-user, which writes a list of its own).
-bool reading_whole_list_now();
+bool reading_whole_list_now() noexcept;
 
 }  // namespace platform::posix
 

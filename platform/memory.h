@@ -14,18 +14,18 @@ using protection = std::uint32_t;
 // Makes the `length` bytes at `start` readable, writable and executable (every page they
 // touch), and stores in `previous` what restore_protection needs to put back exactly the
 // protection each of those pages had. Returns false, changing nothing, when it cannot.
-bool lift_protection(std::uintptr_t start, std::size_t length, protection& previous);
+bool lift_protection(std::uintptr_t start, std::size_t length, protection& previous) noexcept;
 
 // Puts back the protection that lift_protection replaced for the same range.
-void restore_protection(std::uintptr_t start, std::size_t length, protection previous);
+void restore_protection(std::uintptr_t start, std::size_t length, protection previous) noexcept;
 
 // True when every one of the `length` bytes at `start` lies in committed memory that can be
 // read without a fault. A zero length is readable.
-bool is_readable(std::uintptr_t start, std::size_t length);
+bool is_readable(std::uintptr_t start, std::size_t length) noexcept;
 
 // True when every one of the `length` bytes at `start` lies in committed memory that can be
 // written as it is, without a protection change and without a fault. A zero length is writable.
-bool is_writable(std::uintptr_t start, std::size_t length);
+bool is_writable(std::uintptr_t start, std::size_t length) noexcept;
 
 // While one lives, the memory services on the thread that opened it learn each page's
 // protection once, at the first need, and keep it, where the platform has no cheap way to learn
@@ -38,7 +38,7 @@ bool is_writable(std::uintptr_t start, std::size_t length);
 // patch::memory_map_view (memory/memory_map_view.h).
 class shared_memory_reading {
 public:
-    shared_memory_reading();
+    shared_memory_reading() noexcept;
     ~shared_memory_reading();
     shared_memory_reading(const shared_memory_reading&) = delete;
     shared_memory_reading& operator=(const shared_memory_reading&) = delete;

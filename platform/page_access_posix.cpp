@@ -19,21 +19,27 @@ bool every_mapping_allows(std::uintptr_t start, std::size_t length, int protecti
     if (length > std::numeric_limits<std::uintptr_t>::max() - start) {
         return false;
     }
+    const std::uint64_t end = std::uint64_t{start} + length;
+    const auto allows = [protection](const posix::mapping& mapping) {
+        return (mapping.protection & protection) == protection;
+    };
     const shared_memory_reading reading;
-    const auto covering = posix::mappings_covering_now(start, std::uint64_t{start} + length);
-    return covering &&
-           std::all_of(covering->begin(), covering->end(), [protection](const auto& mapping) {
-               return (mapping.protection & protection) == protection;
-           });
+    if (const auto covering = posix::mappings_covering_now(start, end)) {
+        return std::all_of(covering->begin(), covering->end(), allows);
+    }
+    // Out of memory the mappings cannot be learnt, but one that holds the whole range can still
+    // be asked for.
+    const auto sole = posix::sole_mapping_holding(start, end);
+    return sole && allows(*sole);
 }
 
 }  // namespace
 
-bool is_readable(std::uintptr_t start, std::size_t length) {
+bool is_readable(std::uintptr_t start, std::size_t length) noexcept {
     return every_mapping_allows(start, length, PROT_READ);
 }
 
-bool is_writable(std::uintptr_t start, std::size_t length) {
+bool is_writable(std::uintptr_t start, std::size_t length) noexcept {
     return every_mapping_allows(start, length, PROT_WRITE);
 }
 

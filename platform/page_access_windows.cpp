@@ -41,12 +41,12 @@ bool every_region_allows(std::uintptr_t start, std::size_t length, Allows allows
 
 }  // namespace
 
-bool is_readable(std::uintptr_t start, std::size_t length) {
+bool is_readable(std::uintptr_t start, std::size_t length) noexcept {
     return every_region_allows(start, length,
                                [](DWORD protect) { return (protect & PAGE_NOACCESS) == 0; });
 }
 
-bool is_writable(std::uintptr_t start, std::size_t length) {
+bool is_writable(std::uintptr_t start, std::size_t length) noexcept {
     constexpr DWORD writable =
         PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
     return every_region_allows(start, length,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -104,9 +105,22 @@ bool allow_everything(const std::vector<saved_pages>& runs) {
                        [](const saved_pages& run) { return run.protection == everything; });
 }
 
+// Out of memory the pages' protection can be neither learnt in full nor noted to be put back:
+// pages of one mapping that allows everything need no change, and any other lift is refused,
+// changing nothing, as when the kernel refuses it.
+bool allows_everything_without_memory(std::uintptr_t first, std::uintptr_t end,
+                                      protection& previous) {
+    const auto sole = posix::sole_mapping_holding(first, end);
+    if (!sole || sole->protection != everything) {
+        return false;
+    }
+    previous = nothing_changed;
+    return true;
+}
+
 }  // namespace
 
-bool lift_protection(std::uintptr_t start, std::size_t length, protection& previous) {
+bool lift_protection(std::uintptr_t start, std::size_t length, protection& previous) noexcept {
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     const std::uintptr_t top = std::numeric_limits<std::uintptr_t>::max();
     // Nothing is ever mapped in the topmost page, so a range reaching it cannot be lifted.
@@ -121,20 +135,26 @@ bool lift_protection(std::uintptr_t start, std::size_t length, protection& previ
     const shared_memory_reading reading;
     const auto covering = posix::mappings_covering_now(first, end);
     if (!covering) {
-        return false;
+        return allows_everything_without_memory(first, end, previous);
     }
-    auto pages = protections_now(*covering, lists_every_executable_page(), first, end, page);
-    // Pages that allow everything already (code that its program writes at run time, say) are
-    // left as they are, and nothing is kept to put back.
-    if (allow_everything(pages)) {
-        previous = nothing_changed;
-        return true;
-    }
-    while (lifts.next_key == nothing_changed || lifts.open.contains(lifts.next_key)) {
-        ++lifts.next_key;
+    std::unordered_map<protection, lifted_range>::iterator entry;
+    try {
+        auto pages = protections_now(*covering, lists_every_executable_page(), first, end, page);
+        // Pages that allow everything already (code that its program writes at run time, say)
+        // are left as they are, and nothing is kept to put back.
+        if (allow_everything(pages)) {
+            previous = nothing_changed;
+            return true;
+        }
+        while (lifts.next_key == nothing_changed || lifts.open.contains(lifts.next_key)) {
+            ++lifts.next_key;
+        }
+        entry =
+            lifts.open.emplace(lifts.next_key, lifted_range{start, length, std::move(pages)}).first;
+    } catch (const std::bad_alloc&) {
+        return allows_everything_without_memory(first, end, previous);
     }
     const protection key = lifts.next_key++;
-    const auto entry = lifts.open.emplace(key, lifted_range{start, length, std::move(pages)}).first;
     // One call for the whole range; where it fails part way, the pages it did change go back.
     if (::mprotect(reinterpret_cast<void*>(first), end - first, everything) != 0) {
         put_back(entry->second.pages);
@@ -145,7 +165,7 @@ bool lift_protection(std::uintptr_t start, std::size_t length, protection& previ
     return true;
 }
 
-void restore_protection(std::uintptr_t start, std::size_t length, protection previous) {
+void restore_protection(std::uintptr_t start, std::size_t length, protection previous) noexcept {
     lift_ledger& lifts = ledger();
     const std::lock_guard hold(lifts.lock);
     const auto entry = lifts.open.find(previous);

@@ -8,7 +8,7 @@ namespace platform {
 
 // Windows reports only the first page's old protection, and restoring applies it to the whole
 // range: pages of differing protection in one range all come back with the first one's.
-bool lift_protection(std::uintptr_t start, std::size_t length, protection& previous) {
+bool lift_protection(std::uintptr_t start, std::size_t length, protection& previous) noexcept {
     DWORD old = 0;
     // A zero length would still change the page holding `start`.
     if (length == 0 ||
@@ -19,7 +19,7 @@ bool lift_protection(std::uintptr_t start, std::size_t length, protection& previ
     return true;
 }
 
-void restore_protection(std::uintptr_t start, std::size_t length, protection previous) {
+void restore_protection(std::uintptr_t start, std::size_t length, protection previous) noexcept {
     DWORD replaced = 0;
     ::VirtualProtect(reinterpret_cast<LPVOID>(start), length, previous, &replaced);
 }

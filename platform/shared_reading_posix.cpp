@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/mapping_query_posix.h"
@@ -56,6 +59,11 @@ private:
     bool opened = false;
 };
 
+maps_file& shared_maps_file() {
+    static maps_file shared;
+    return shared;
+}
+
 struct open_reading {
     int maps = -1;
     bool opened = false;
@@ -72,8 +80,7 @@ thread_local open_reading* current = nullptr;
 
 int maps_of(open_reading& reading) {
     if (!reading.opened) {
-        static maps_file shared;
-        reading.maps = shared.get();
+        reading.maps = shared_maps_file().get();
         reading.opened = true;
         reading.listing = reading.maps < 0;
     }
@@ -121,11 +128,51 @@ bool learn(open_reading& reading, std::uint64_t start, std::uint64_t end) {
     return true;
 }
 
+// The listed mapping that holds `address`, read through buffers of its own: of each line only
+// its start, which holds the range and the protection, is kept.
+std::optional<posix::mapping> listed_mapping_holding(std::uint64_t address) noexcept {
+    const int file = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        return std::nullopt;
+    }
+    std::optional<posix::mapping> holding;
+    char line[64];
+    std::size_t kept = 0;
+    const auto line_ends = [&] {
+        const auto parsed = posix::parse_mapping(std::string_view(line, kept));
+        if (parsed && parsed->start <= address && address < parsed->end) {
+            holding = parsed;
+        }
+        kept = 0;
+    };
+    char buffer[1024];
+    ssize_t got = 0;
+    while (!holding && (got = ::read(file, buffer, sizeof buffer)) != 0) {
+        if (got < 0 && errno != EINTR) {
+            break;
+        }
+        for (ssize_t at = 0; at < got && !holding; ++at) {
+            if (buffer[at] == '\n') {
+                line_ends();
+            } else if (kept < sizeof line) {
+                line[kept++] = buffer[at];
+            }
+        }
+    }
+    if (got == 0 && kept > 0) {
+        line_ends();
+    }
+    ::close(file);
+    return holding;
+}
+
 }  // namespace
 
-shared_memory_reading::shared_memory_reading() : outermost(current == nullptr) {
+shared_memory_reading::shared_memory_reading() noexcept : outermost(current == nullptr) {
     if (outermost) {
-        current = new open_reading;
+        // Without memory for it nothing can be learnt, and every question is answered as the
+        // kernel answers one it refuses.
+        current = new (std::nothrow) open_reading;
     }
 }
 
@@ -138,20 +185,50 @@ shared_memory_reading::~shared_memory_reading() {
 
 namespace posix {
 
-std::optional<std::vector<mapping>> mappings_covering_now(std::uint64_t start, std::uint64_t end) {
-    open_reading& reading = *current;
-    if (!reading.listing && maps_of(reading) >= 0) {
-        if (learn(reading, start, end)) {
-            return mappings_covering(reading.learnt, start, end);
-        }
-        reading.listing = true;
+std::optional<std::vector<mapping>> mappings_covering_now(std::uint64_t start,
+                                                          std::uint64_t end) noexcept {
+    if (current == nullptr) {
+        return std::nullopt;
     }
-    const auto& all = listed_mappings(reading);
-    return all ? mappings_covering(*all, start, end) : std::nullopt;
+    open_reading& reading = *current;
+    // What was learnt before memory ran out stays true: a vector that cannot grow is left as
+    // it was, and a list that cannot be read whole is not kept.
+    try {
+        if (!reading.listing && maps_of(reading) >= 0) {
+            if (learn(reading, start, end)) {
+                return mappings_covering(reading.learnt, start, end);
+            }
+            reading.listing = true;
+        }
+        const auto& all = listed_mappings(reading);
+        return all ? mappings_covering(*all, start, end) : std::nullopt;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
-bool reading_whole_list_now() {
-    return current->listing;
+std::optional<mapping> sole_mapping_holding(std::uint64_t start, std::uint64_t end) noexcept {
+    const int maps = shared_maps_file().get();
+    mapping found{};
+    std::optional<mapping> holding;
+    switch (maps < 0 ? query_answer::not_answered : query_mapping(maps, start, found)) {
+        case query_answer::found:
+            holding = found;
+            break;
+        case query_answer::none:
+            break;
+        case query_answer::not_answered:
+            holding = listed_mapping_holding(start);
+            break;
+    }
+    if (!holding || holding->start > start || holding->end < end) {
+        return std::nullopt;
+    }
+    return holding;
+}
+
+bool reading_whole_list_now() noexcept {
+    return current != nullptr && current->listing;
 }
 
 }  // namespace posix

@@ -45,7 +45,7 @@ private:
     bool boundBuild() const;
     std::string presentBuild(const std::string& argument);
     std::string refuseAllocations(const std::vector<std::string>& words);
-    std::string sweepLoad();
+    std::string sweepLoad(bool refuseTheRest);
     std::string sweepInit();
     std::string writeIni(const std::string& text);
     std::string deleteIni();

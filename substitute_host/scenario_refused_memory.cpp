@@ -1,6 +1,6 @@
 // The scenario's refusals of the plug-in's allocations: `fail-alloc nth N`, `fail-alloc from N`,
 // `fail-alloc off`, and the sweeps that refuse each allocation of a load, or every allocation
-// from each point of a settings load on, in turn.
+// from each point of a load or of a settings load on, in turn.
 #include <stdexcept>
 
 #include "allocation_refusal.h"
@@ -29,8 +29,13 @@ std::string ScenarioRunner::refuseAllocations(const std::vector<std::string>& wo
         refusal::RefuseNone();
         return "every allocation granted";
     }
-    if (how == "sweep" && words.size() == 3 && (words[2] == "load" || words[2] == "init")) {
-        return words[2] == "load" ? sweepLoad() : sweepInit();
+    if (how == "sweep" && words.size() == 3) {
+        if (words[2] == "load" || words[2] == "load-from") {
+            return sweepLoad(words[2] == "load-from");
+        }
+        if (words[2] == "init") {
+            return sweepInit();
+        }
     }
     if ((how == "nth" || how == "from") && words.size() == 3) {
         const std::uint64_t n = Count(words[2]);
@@ -41,17 +46,22 @@ std::string ScenarioRunner::refuseAllocations(const std::vector<std::string>& wo
         refusal::RefuseFrom(n);
         return "allocation " + words[2] + " from now and every one after it refused";
     }
-    throw std::invalid_argument("fail-alloc takes nth N, from N, off, sweep load or sweep init");
+    throw std::invalid_argument(
+        "fail-alloc takes nth N, from N, off, sweep load, sweep load-from or sweep init");
 }
 
-std::string ScenarioRunner::sweepLoad() {
+std::string ScenarioRunner::sweepLoad(bool refuseTheRest) {
     if (!copies.empty() || !boundBuild()) {
         throw std::invalid_argument("sweep load takes a bound build, with the plug-in unloaded");
     }
     long inactive = 0;
     for (std::uint64_t n = 1;; ++n) {
         const std::uint64_t refusedBefore = refusal::Refused();
-        refusal::RefuseNth(n);
+        if (refuseTheRest) {
+            refusal::RefuseFrom(n);
+        } else {
+            refusal::RefuseNth(n);
+        }
         load("");
         refusal::RefuseNone();
         const bool active = SiteBytesNow(TickSiteAddress) != GameSiteBytes(TickSiteAddress);
@@ -64,8 +74,10 @@ std::string ScenarioRunner::sweepLoad() {
         unload("");
         if (refusal::Refused() == refusedBefore) {
             check(inactive > 0, "some refused allocation left the plug-in inactive");
-            return "each allocation of a load refused in turn: every load hooked both sites or "
-                   "neither, every unload gave the game its calls back";
+            return std::string(refuseTheRest ? "every allocation from each one of a load on"
+                                             : "each allocation of a load") +
+                   " refused in turn: every load hooked both sites or neither, every unload gave "
+                   "the game its calls back";
         }
     }
 }

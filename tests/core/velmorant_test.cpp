@@ -56,26 +56,40 @@ TEST_F(VelmorantTest, AStartThatRunsOutOfMemoryAnywhereIsTakenDownWhole) {
     // Refuses the first allocation of a start, then the second, and so on, until a start needs
     // fewer than the one refused. How many a start makes is not the same from one start to the
     // next on every target (under Wine it varies between 6 and 7 here): the count is the whole
-    // program's, stand-ins included.
-    long refused = 1;
-    for (bool threw = true; threw; ++refused) {
+    // program's, stand-ins included. A refusal the memory services absorb (they answer as when
+    // the system says no) lets the start finish whole; any other ends it with std::bad_alloc.
+    // Either way it is taken down.
+    long thrown = 0;
+    for (long refused = 1;; ++refused) {
         SCOPED_TRACE("allocation " + std::to_string(refused) + " of a start refused");
         ASSERT_LT(refused, 1000) << "every start ran out of memory";
+        const long before = counted_allocation::so_far();
         counted_allocation::refuse(refused);
+        bool whole = false;
         try {
             const Velmorant partial;
-            threw = false;
+            whole = true;
         } catch (const std::bad_alloc&) {
+            ++thrown;
         }
         counted_allocation::refuse(0);
+        const bool reached = counted_allocation::so_far() - before >= refused;
+        if (whole) {
+            EXPECT_NE(host_image().site_bytes(TickSite), tickCall);
+            EXPECT_NE(host_image().site_bytes(InitSite), initCall);
+            EXPECT_EQ(plugin::tickEvent().after.size(), 1u);
+            EXPECT_EQ(plugin::initEvent().after.size(), 1u);
+        }
         Velmorant::TakeDown();
         EXPECT_EQ(host_image().site_bytes(TickSite), tickCall);
         EXPECT_EQ(host_image().site_bytes(InitSite), initCall);
         EXPECT_TRUE(plugin::tickEvent().after.empty());
         EXPECT_TRUE(plugin::initEvent().after.empty());
+        if (!reached) {
+            break;
+        }
     }
-    // A start makes several allocations, each of which was refused once.
-    EXPECT_GT(refused, 3);
+    EXPECT_GT(thrown, 0);
 
     // What was taken down can be built again.
     const Velmorant again;

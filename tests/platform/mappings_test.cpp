@@ -202,6 +202,49 @@ TEST(MappingQueryTest, AnswersWithTheMappingThatHoldsTheAddressOrTheNextAbove) {
     ::munmap(made, 5 * page);
 }
 
+// What the memory services fall back on when they cannot get memory: the kernel's answer for one
+// mapping where it gives one (linux-x64), the list read line by line where not (qemu-user).
+TEST(SoleMappingTest, AnswersOnlyForARangeThatOneMappingHoldsWhole) {
+    const std::uintptr_t page = page_size();
+    // Holes on both sides, so that no neighbouring mapping merges with the outer pages.
+    void* const made = ::mmap(nullptr, 5 * page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(made, MAP_FAILED);
+    const auto base = reinterpret_cast<std::uintptr_t>(made) + page;
+    ASSERT_EQ(::munmap(made, page), 0);
+    ASSERT_EQ(::munmap(reinterpret_cast<void*>(base + 3 * page), page), 0);
+    ASSERT_TRUE(set_access(base + page, page, "rw-"));
+    ASSERT_TRUE(set_access(base + 2 * page, page, "rw-"));
+    struct Case {
+        const char* name;
+        std::uintptr_t start;  // relative to base
+        std::uintptr_t end;
+        bool held;
+        std::uintptr_t mapping_start;  // relative to base, when held
+        std::uintptr_t mapping_end;
+        int protection;
+    };
+    const Case cases[] = {
+        {"one byte", 10, 11, true, 0, page, PROT_READ},
+        {"a whole mapping", 0, page, true, 0, page, PROT_READ},
+        {"a mapping of two pages", page + 1, 3 * page, true, page, 3 * page,
+         PROT_READ | PROT_WRITE},
+        {"across two mappings", page - 1, page + 1, false, 0, 0, 0},
+        {"into the hole above", 3 * page - 1, 3 * page + 1, false, 0, 0, 0},
+        {"in the hole", 3 * page, 3 * page + 1, false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto sole = platform::posix::sole_mapping_holding(base + c.start, base + c.end);
+        ASSERT_EQ(sole.has_value(), c.held);
+        if (c.held) {
+            EXPECT_EQ(sole->start, base + c.mapping_start);
+            EXPECT_EQ(sole->end, base + c.mapping_end);
+            EXPECT_EQ(sole->protection, c.protection);
+        }
+    }
+    ::munmap(reinterpret_cast<void*>(base), 3 * page);
+}
+
 // The file through which the kernel is asked stays open between operations; a process made by
 // fork must not ask through its parent's, which describes the parent's mappings.
 TEST(SharedMemoryReadingTest, AForkedChildLearnsItsOwnMappings) {

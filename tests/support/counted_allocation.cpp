@@ -19,6 +19,18 @@ void* operator new(std::size_t size) {
     }
     throw std::bad_alloc();
 }
+// Counted and refused as the plain one; replaced with it so that every block comes from malloc
+// and goes back through free, as a sanitiser checking pairs expects.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept {
+    std::free(memory);
+}
 void operator delete(void* memory) noexcept {
     std::free(memory);
 }
