@@ -198,7 +198,7 @@ TEST_F(FunctionHookerTest, WithNoHooksLeftTheRewrittenSiteCallsTheCallee) {
     HookedSite<0x006000C0> site;
     decltype(site)::Hooker hooker;
     hooker.install(around("hook"));
-    decltype(site)::Manager::instance()->take(&hooker);
+    EXPECT_TRUE(decltype(site)::Manager::instance()->take(&hooker));
 
     EXPECT_TRUE(site.hooked());
     EXPECT_EQ(site.run(), host_callee_result(2));
@@ -332,7 +332,7 @@ TEST_F(FunctionHookerTest, ChangesToTheListWhileTheDirectFormIsInUseTakeEffectAt
          },
          directRun},
         {"the hook taken, the site kept",
-         [&] { Manager::instance()->take(copy.get()); },
+         [&] { EXPECT_TRUE(Manager::instance()->take(copy.get())); },
          {"callee 2"}},
         {"a hook again", [&] { other.install(direct.callback()); }, directRun},
         {"the site written back and hooked afresh",
