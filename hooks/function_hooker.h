@@ -242,15 +242,16 @@ public:
 
     function_hooker_base() : manager(manager_type::instance()) {}
 
-    // The copy takes over the source's registration, which moves to the end of the list.
-    function_hooker_base(const function_hooker_base& source) : manager(source.manager) {
+    // The new hooker takes over the source's registration, which moves to the end of the list;
+    // the source is left registered nowhere, and its end changes nothing.
+    function_hooker_base(function_hooker_base&& source) : manager(source.manager) {
         if (auto callback = manager->take(&source)) {
             // The callback was registered, so it is not empty and is taken in again.
             static_cast<void>(manager->add(this, std::move(*callback)));
         }
     }
 
-    function_hooker_base& operator=(const function_hooker_base&) = delete;
+    function_hooker_base& operator=(function_hooker_base&&) = delete;
 
     ~function_hooker_base() override { unregister(); }
 

@@ -10,9 +10,13 @@
 
 namespace patch {
 
-// Something that changed memory and can undo the change.
+// Something that changed memory and can undo the change. Not copyable: two owners of one
+// change would each undo it.
 class scoped_base {
 public:
+    scoped_base() = default;
+    scoped_base(const scoped_base&) = delete;
+    scoped_base& operator=(const scoped_base&) = delete;
     virtual ~scoped_base() = default;
     virtual void revert() = 0;
 };
