@@ -67,7 +67,10 @@ void SetBytes(benchmark::State& state, const char* path) {
 
 void ReadVelmorant(const char* path) {
     IniDocument document;
-    IniFileReader(path).readInto(document);
+    if (!IniFileReader(path).readInto(document)) {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        std::exit(EXIT_FAILURE);
+    }
     benchmark::DoNotOptimize(document);
 }
 

@@ -47,13 +47,15 @@ void* VELMORANT_CDECL Detour() {
 }
 
 // The site is rewritten while the DLL is loaded and written back when it unloads; the host
-// references are resolved first, as the plug-in's start-up does.
+// references are resolved first, and nothing is rewritten when they cannot be, as the plug-in's
+// start-up does.
 struct TickDetour {
     patch::scoped_call call;
     TickDetour() {
-        ResolveHostReferences();
-        previous = reinterpret_cast<Routine>(call.redirect_call(
-            HostAddress(TickSite), reinterpret_cast<std::uintptr_t>(&Detour), true));
+        if (ResolveHostReferences()) {
+            previous = reinterpret_cast<Routine>(call.redirect_call(
+                HostAddress(TickSite), reinterpret_cast<std::uintptr_t>(&Detour), true));
+        }
     }
 };
 const TickDetour detour;

@@ -84,7 +84,10 @@ const Case cases[] = {
 void SetUpHost() {
     static const bool ready = [] {
         lay_host_routines(host_image());
-        ResolveHostReferences();
+        if (!ResolveHostReferences()) {
+            std::cerr << "the stand-in image's host references do not resolve\n";
+            std::exit(EXIT_FAILURE);
+        }
         host_image().lay_call_site(UnhookedSite, reinterpret_cast<std::uintptr_t>(&host_callee<0>));
         host_image().lay_call_site(DetourSite, reinterpret_cast<std::uintptr_t>(&Detour));
         queryPlayerVehicle = reinterpret_cast<QueryRoutine>(HostAddress(QueryPlayerVehicleAddress));

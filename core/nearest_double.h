@@ -11,7 +11,7 @@
 // hexadecimal digits with at most one point, then an optional binary exponent, without the
 // "0x" ("1.8p1"). Exact for a text of any length and any exponent. Text after the number is
 // ignored; text without one gives 0.
-double NearestDouble(std::string_view digits, bool hex);
+[[nodiscard]] double NearestDouble(std::string_view digits, bool hex);
 
 // The same for a number already scanned.
-double NearestDouble(const NumberText& number, bool hex);
+[[nodiscard]] double NearestDouble(const NumberText& number, bool hex);

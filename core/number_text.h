@@ -17,4 +17,4 @@ struct NumberText {
 
 // The number at the start of `text`, decimal or, with `hex`, hexadecimal; nothing when the text
 // does not start with one.
-std::optional<NumberText> ScanNumber(std::string_view text, bool hex);
+[[nodiscard]] std::optional<NumberText> ScanNumber(std::string_view text, bool hex);

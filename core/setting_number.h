@@ -8,7 +8,7 @@
 // decimal number with optional exponent, a hexadecimal one ("0x1.8p1"), "inf", "infinity" or
 // "nan" (any case). Text after the number is ignored; text without one gives 0. A number
 // beyond the float range becomes an infinity of its sign.
-float SettingNumber(const std::string& text);
+[[nodiscard]] float SettingNumber(const std::string& text);
 
 // A setting's text as SettingNumber reads it, with how far the number went: `length` counts the
 // characters it took (leading whitespace and sign included), 0 when the text does not begin
@@ -17,4 +17,4 @@ struct SettingNumberReading {
     float value;
     std::size_t length;
 };
-SettingNumberReading ReadSettingNumber(const std::string& text);
+[[nodiscard]] SettingNumberReading ReadSettingNumber(const std::string& text);

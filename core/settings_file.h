@@ -18,4 +18,4 @@ struct SettingsFile {
 
 // The two settings of the file at `path`, read afresh: only they are kept of its settings
 // section, so that a file of any size takes little more memory than its own size.
-SettingsFile ReadSettingsFile(const std::string& path);
+[[nodiscard]] SettingsFile ReadSettingsFile(const std::string& path);

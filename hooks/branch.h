@@ -11,7 +11,7 @@ namespace patch {
 
 // Whether a 32-bit displacement field at `field` can express a branch to `target`. Always
 // true on 32-bit x86, where addresses wrap; on x86_64 the target must lie within 2 GiB.
-inline bool displacement_reaches(std::uintptr_t field, std::uintptr_t target) {
+[[nodiscard]] inline bool displacement_reaches(std::uintptr_t field, std::uintptr_t target) {
     const auto displacement = static_cast<std::intptr_t>(target - field - 4);
     return displacement == static_cast<std::int32_t>(displacement);
 }
@@ -19,13 +19,14 @@ inline bool displacement_reaches(std::uintptr_t field, std::uintptr_t target) {
 // The 32-bit displacement that a field at `field` holds for a branch to `target`, counted from
 // the end of the field (the end of the instruction for a 5-byte call or jump whose field is its
 // address + 1).
-inline std::uint32_t displacement_to(std::uintptr_t field, std::uintptr_t target) {
+[[nodiscard]] inline std::uint32_t displacement_to(std::uintptr_t field, std::uintptr_t target) {
     return static_cast<std::uint32_t>(target - field - 4);
 }
 
 // Stores at `field` the displacement of a branch to `target`; false when it could not be
 // written.
-inline bool write_displacement(std::uintptr_t field, std::uintptr_t target, bool unprotect) {
+[[nodiscard]] inline bool write_displacement(std::uintptr_t field, std::uintptr_t target,
+                                             bool unprotect) {
     return write_value(field, displacement_to(field, target), unprotect);
 }
 
@@ -43,7 +44,7 @@ struct branch {
 // x86_64, as the processor reads it. Any other instruction, or a slot that cannot be read,
 // gives a branch of length 0. Each read of the instruction lifts the protection of only the
 // bytes it reads.
-inline branch decode_branch(std::uintptr_t address, bool unprotect) {
+[[nodiscard]] inline branch decode_branch(std::uintptr_t address, bool unprotect) {
     const auto opcode = read_value<std::uint8_t>(address, unprotect);
     if (opcode == 0xE8 || opcode == 0xE9) {
         const auto displacement =
@@ -70,7 +71,7 @@ inline branch decode_branch(std::uintptr_t address, bool unprotect) {
 }
 
 // Where the branch instruction at `address` leads; 0 for anything decode_branch does not know.
-inline std::uintptr_t branch_target(std::uintptr_t address, bool unprotect) {
+[[nodiscard]] inline std::uintptr_t branch_target(std::uintptr_t address, bool unprotect) {
     return decode_branch(address, unprotect).target;
 }
 

@@ -60,7 +60,7 @@ public:
 
     // Registers `callback` for `hooker`, replacing its earlier callback in place, or appends
     // it. An empty callback is refused, as it could only fail when the host calls the site.
-    bool add(const Hooker* hooker, callback_type callback) {
+    [[nodiscard]] bool add(const Hooker* hooker, callback_type callback) {
         if (!callback) {
             return false;
         }
@@ -74,7 +74,7 @@ public:
     }
 
     // Takes `hooker`'s entry out, handing back its callback; never touches the site.
-    std::optional<callback_type> take(const Hooker* hooker) {
+    [[nodiscard]] std::optional<callback_type> take(const Hooker* hooker) {
         const auto entry = find(hooker);
         if (entry == hooks.end()) {
             return std::nullopt;
@@ -85,7 +85,7 @@ public:
         return callback;
     }
 
-    bool empty() const { return hooks.empty(); }
+    [[nodiscard]] bool empty() const { return hooks.empty(); }
 
     // Rewrites `site` to call `entry`, unless it is already so. A site that cannot be
     // rewritten (see scoped_call) stays as the host had it, and stays unredirected.
@@ -242,14 +242,16 @@ public:
 
     function_hooker_base() : manager(manager_type::instance()) {}
 
-    // The copy takes over the source's registration, which moves to the end of the list.
-    function_hooker_base(const function_hooker_base& source) : manager(source.manager) {
+    // The new hooker takes over the source's registration, which moves to the end of the list;
+    // the source is left registered nowhere, and its end changes nothing.
+    function_hooker_base(function_hooker_base&& source) : manager(source.manager) {
         if (auto callback = manager->take(&source)) {
-            manager->add(this, std::move(*callback));
+            // The callback was registered, so it is not empty and is taken in again.
+            static_cast<void>(manager->add(this, std::move(*callback)));
         }
     }
 
-    function_hooker_base& operator=(const function_hooker_base&) = delete;
+    function_hooker_base& operator=(function_hooker_base&&) = delete;
 
     ~function_hooker_base() override { unregister(); }
 

@@ -4,7 +4,8 @@
 namespace patch {
 
 void keep_library_loaded() {
-    platform::keep_this_library_loaded();
+    // A refusal leaves nothing else to try: the stranded site's manager is kept either way.
+    static_cast<void>(platform::keep_this_library_loaded());
 }
 
 }  // namespace patch

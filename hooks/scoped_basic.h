@@ -10,9 +10,13 @@
 
 namespace patch {
 
-// Something that changed memory and can undo the change.
+// Something that changed memory and can undo the change. Not copyable: two owners of one
+// change would each undo it.
 class scoped_base {
 public:
+    scoped_base() = default;
+    scoped_base(const scoped_base&) = delete;
+    scoped_base& operator=(const scoped_base&) = delete;
     virtual ~scoped_base() = default;
     virtual void revert() = 0;
 };
@@ -46,11 +50,11 @@ protected:
     // Whether the last write-back left the bytes as they were: another patcher had rewritten
     // them since (its code may well call through to what this patch wrote), or they could not be
     // written. Either way they may still lead into this library's code.
-    bool stranded() const { return is_stranded; }
+    [[nodiscard]] bool stranded() const { return is_stranded; }
 
     // Writes `bytes` (as many as were captured) over the captured ones, in one access. When they
     // cannot be written the memory keeps what it held and the patch holds nothing to undo.
-    bool write_captured(const std::array<std::uint8_t, N>& bytes) {
+    [[nodiscard]] bool write_captured(const std::array<std::uint8_t, N>& bytes) {
         if (!captured) {
             return false;
         }

@@ -19,7 +19,8 @@ public:
     // A site that holds no branch the decoder knows, a target out of a 32-bit displacement's
     // reach (on x86_64), or a site that cannot be written is left as the host had it and gives
     // 0: rewriting it would lose or misdirect the host's own branch.
-    std::uintptr_t redirect_call(std::uintptr_t site, std::uintptr_t target, bool unprotect) {
+    [[nodiscard]] std::uintptr_t redirect_call(std::uintptr_t site, std::uintptr_t target,
+                                               bool unprotect) {
         const branch found = decode_branch(site, unprotect);
         if (found.length == 0 || found.target == 0 || !displacement_reaches(site + 1, target)) {
             return 0;

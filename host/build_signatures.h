@@ -29,7 +29,7 @@ constexpr bool IsBoundBuild(std::uint32_t build) {
 // The build of the first row whose word `readWord(address)` gives, each row read afresh;
 // UnknownHostBuild when none does. A row whose word cannot be read (no value) does not match.
 template <typename ReadWord>
-std::uint32_t FirstMatchingBuild(ReadWord&& readWord) {
+[[nodiscard]] std::uint32_t FirstMatchingBuild(ReadWord&& readWord) {
     for (const BuildSignature& signature : BuildSignatures) {
         const std::optional<std::uint32_t> word = readWord(signature.address);
         if (word && *word == signature.word) {

@@ -8,8 +8,8 @@
 constexpr std::uint32_t HostPreferredBase = 0x00400000;
 
 // The base of the host image (the process's main program), looked up once.
-std::uintptr_t HostModuleBase();
+[[nodiscard]] std::uintptr_t HostModuleBase();
 
 // `address` moved along with the host image: HostModuleBase() + address - 0x00400000, in
 // wrapping arithmetic. Nothing is checked: an address outside the image gives one outside it.
-std::uintptr_t HostAddress(std::uint32_t address);
+[[nodiscard]] std::uintptr_t HostAddress(std::uint32_t address);

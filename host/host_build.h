@@ -10,13 +10,13 @@
 // The running build: 1001, 1002, 1011, 1101, 1111, 3200, 3210, or 0 when no signature
 // matches. Worked out on the first call, by one thread however many ask at once, and kept
 // for the life of the process.
-std::uint32_t HostBuild();
+[[nodiscard]] std::uint32_t HostBuild();
 
 // The build as the signature words read now, without the cache: the first row of the
 // signature table whose word matches. A row whose word is not in readable memory does not
 // match, so an unexpected program is never read where it has nothing mapped.
-std::uint32_t IdentifyHostBuild();
+[[nodiscard]] std::uint32_t IdentifyHostBuild();
 
 // The 32-bit word at host preferred-base `address` in the running image, read under a
 // temporarily lifted protection.
-std::uint32_t ReadHostDword(std::uint32_t address);
+[[nodiscard]] std::uint32_t ReadHostDword(std::uint32_t address);

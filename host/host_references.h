@@ -8,7 +8,7 @@
 
 // A host reference resolved at start-up: the shifted address in a build this library binds
 // to, and HostAddress(0) (never used then) in any other.
-std::uintptr_t ResolveHostRef(std::uint32_t address);
+[[nodiscard]] std::uintptr_t ResolveHostRef(std::uint32_t address);
 
 // The host camera object (see ResolveHostRef): the object the tick handler asks to shake. Null
 // or meaningless outside the bound builds, where nothing reads it.
@@ -24,4 +24,4 @@ extern HostRoutineAddresses HostRoutines;
 
 // Resolves the references above. False when it runs out of memory identifying the host build:
 // the plug-in then stays inactive.
-bool ResolveHostReferences() noexcept;
+[[nodiscard]] bool ResolveHostReferences() noexcept;

@@ -12,7 +12,8 @@
 // text is worked on in place (its carriage returns and NUL bytes are squeezed out), so that it
 // costs no memory beyond its own. Returns true once the whole text is applied. Should memory
 // run out while lines are being applied, returns false, and `document` holds part of the text.
-bool readIniText(char* text, std::size_t size, IniDocument& document, IniSelection selection = {});
+[[nodiscard]] bool readIniText(char* text, std::size_t size, IniDocument& document,
+                               IniSelection selection = {});
 
 // Reads one INI file into a document, once, as readIniText reads its text. The file is opened when
 // the reader is built, in a mode that denies nothing to other processes, and closed by the read,
@@ -29,7 +30,7 @@ public:
     // earlier readInto on this reader), or its text could not be held in memory: `document` is
     // then untouched. Should memory run out while lines are being applied, the result is false
     // too, and `document` holds part of the file.
-    bool readInto(IniDocument& document, IniSelection selection = {});
+    [[nodiscard]] bool readInto(IniDocument& document, IniSelection selection = {});
 
 private:
     platform::read_only_file stream;

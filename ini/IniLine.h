@@ -21,7 +21,7 @@ using ParsedLine = std::pair<std::string, std::string>;
 // for KeyValue, and two empty strings for every other kind. Names come back as written, not
 // folded. In keys "\=" stands for a literal '='; values are taken verbatim to the end of the
 // line, so they may hold '=', ';' and quotes. Any byte sequence is accepted.
-IniLineKind parseLine(std::string line, ParsedLine& parsed);
+[[nodiscard]] IniLineKind parseLine(std::string line, ParsedLine& parsed);
 
 // A line classified in place: the same rules as parseLine, with the name and value left as
 // views into the line. A key keeps its "\=" escapes here (see unescapeKey).
@@ -30,7 +30,7 @@ struct IniLineParts {
     std::string_view name;
     std::string_view value;
 };
-IniLineParts classifyLine(std::string_view line);
+[[nodiscard]] IniLineParts classifyLine(std::string_view line);
 
 // A key as classifyLine leaves it, with each "\=" turned into '='.
 void unescapeKey(std::string_view raw, std::string& key);

@@ -14,8 +14,8 @@ public:
     // Only `keys` of `section`.
     IniSelection(std::string section, std::vector<std::string> keys);
 
-    bool keepsSection(std::string_view name) const;
-    bool keepsKey(std::string_view key) const;
+    [[nodiscard]] bool keepsSection(std::string_view name) const;
+    [[nodiscard]] bool keepsKey(std::string_view key) const;
 
 private:
     bool everything = true;

@@ -33,14 +33,14 @@ public:
     }
 
     // A copy of the value stored under `name`, or a default value when absent. Never inserts.
-    V get(std::string name) const {
+    [[nodiscard]] V get(std::string name) const {
         foldKey(name);
         const auto found = index.find(name);
         return found == index.end() ? V{} : entries[found->second].second;
     }
 
     // Whether a value is stored under `name`.
-    bool contains(std::string name) const {
+    [[nodiscard]] bool contains(std::string name) const {
         foldKey(name);
         return index.contains(name);
     }

@@ -18,7 +18,7 @@ public:
     IniTextLines(char* text, std::size_t size);
 
     // The next line, or nothing once the text is used up.
-    std::optional<std::string_view> next();
+    [[nodiscard]] std::optional<std::string_view> next();
 
 private:
     char* at;

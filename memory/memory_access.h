@@ -26,8 +26,8 @@ inline bool may_write(const protection_guard& guard, std::uintptr_t destination,
 
 }  // namespace detail
 
-inline bool write_bytes(std::uintptr_t destination, const void* source, std::size_t count,
-                        bool unprotect) {
+[[nodiscard]] inline bool write_bytes(std::uintptr_t destination, const void* source,
+                                      std::size_t count, bool unprotect) {
     if (count == 0) {
         return true;
     }
@@ -52,7 +52,7 @@ template <typename T>
 concept code_value = std::same_as<T, std::uint8_t> || std::same_as<T, std::uint32_t>;
 
 template <code_value T>
-T read_value(std::uintptr_t address, bool unprotect) {
+[[nodiscard]] T read_value(std::uintptr_t address, bool unprotect) {
     const protection_guard guard(address, unprotect ? sizeof(T) : 0);
     T value;
     std::memcpy(&value, reinterpret_cast<const void*>(address), sizeof(T));
@@ -60,7 +60,7 @@ T read_value(std::uintptr_t address, bool unprotect) {
 }
 
 template <code_value T>
-bool write_value(std::uintptr_t address, T value, bool unprotect) {
+[[nodiscard]] bool write_value(std::uintptr_t address, T value, bool unprotect) {
     const protection_guard guard(address, unprotect ? sizeof(T) : 0);
     if (!detail::may_write(guard, address, sizeof(T), unprotect)) {
         return false;

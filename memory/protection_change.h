@@ -10,7 +10,8 @@
 // recorder of its own, as the tests that watch the changes do.
 namespace patch {
 
-bool lift_protection(std::uintptr_t start, std::size_t length, platform::protection& previous);
+[[nodiscard]] bool lift_protection(std::uintptr_t start, std::size_t length,
+                                   platform::protection& previous);
 
 void restore_protection(std::uintptr_t start, std::size_t length, platform::protection previous);
 

@@ -24,7 +24,7 @@ public:
         }
     }
 
-    bool lifted() const { return active; }
+    [[nodiscard]] bool lifted() const { return active; }
 
     protection_guard(const protection_guard&) = delete;
     protection_guard& operator=(const protection_guard&) = delete;

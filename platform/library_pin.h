@@ -6,6 +6,6 @@ namespace platform {
 // is unloaded, and even when asked while it is being unloaded (from its static destructors): its
 // code and data stay where they are, though its destructors have run. Returns whether the
 // platform agreed; there is nothing to undo.
-bool keep_this_library_loaded();
+[[nodiscard]] bool keep_this_library_loaded();
 
 }  // namespace platform

@@ -14,18 +14,19 @@ using protection = std::uint32_t;
 // Makes the `length` bytes at `start` readable, writable and executable (every page they
 // touch), and stores in `previous` what restore_protection needs to put back exactly the
 // protection each of those pages had. Returns false, changing nothing, when it cannot.
-bool lift_protection(std::uintptr_t start, std::size_t length, protection& previous) noexcept;
+[[nodiscard]] bool lift_protection(std::uintptr_t start, std::size_t length,
+                                   protection& previous) noexcept;
 
 // Puts back the protection that lift_protection replaced for the same range.
 void restore_protection(std::uintptr_t start, std::size_t length, protection previous) noexcept;
 
 // True when every one of the `length` bytes at `start` lies in committed memory that can be
 // read without a fault. A zero length is readable.
-bool is_readable(std::uintptr_t start, std::size_t length) noexcept;
+[[nodiscard]] bool is_readable(std::uintptr_t start, std::size_t length) noexcept;
 
 // True when every one of the `length` bytes at `start` lies in committed memory that can be
 // written as it is, without a protection change and without a fault. A zero length is writable.
-bool is_writable(std::uintptr_t start, std::size_t length) noexcept;
+[[nodiscard]] bool is_writable(std::uintptr_t start, std::size_t length) noexcept;
 
 // While one lives, the memory services on the thread that opened it learn each page's
 // protection once, at the first need, and keep it, where the platform has no cheap way to learn
@@ -49,6 +50,6 @@ private:
 
 // The base address of the main program's image: the module handle of the executable on
 // Windows, the lowest address the main executable is mapped at elsewhere.
-std::uintptr_t main_image_base();
+[[nodiscard]] std::uintptr_t main_image_base();
 
 }  // namespace platform

@@ -6,7 +6,7 @@
 // no lock and writes nothing into the game.
 namespace platform {
 
-bool process_ending();
+[[nodiscard]] bool process_ending();
 void note_process_ending();
 
 }  // namespace platform

@@ -28,15 +28,15 @@ public:
     read_only_file(const read_only_file&) = delete;
     read_only_file& operator=(const read_only_file&) = delete;
 
-    bool is_open() const;
+    [[nodiscard]] bool is_open() const;
 
     // The size in bytes of an open regular file; nothing for anything else (a directory, a
     // device, a pipe, a closed file), which has no size to read up to.
-    std::optional<std::uint64_t> size() const;
+    [[nodiscard]] std::optional<std::uint64_t> size() const;
 
     // Reads up to `count` bytes from `offset` into `buffer` and returns how many arrived: fewer
     // at the end of the file or on an error.
-    std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t count);
+    [[nodiscard]] std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t count);
 
     // Closes the file if open; afterwards is_open() is false.
     void close();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "hooks/scoped_call.h"
@@ -150,15 +151,17 @@ TEST_F(FunctionHookerTest, InstallingAgainReplacesTheCallbackInItsPlace) {
               (Log{"second in", "first again in", "callee 2", "first again out", "second out"}));
 }
 
-TEST_F(FunctionHookerTest, ACopyTakesTheRegistrationToTheEnd) {
+TEST_F(FunctionHookerTest, AMoveTakesTheRegistrationToTheEnd) {
     HookedSite<0x00600080> site;
     using Hooker = decltype(site)::Hooker;
+    static_assert(!std::is_copy_constructible_v<Hooker> && !std::is_copy_assignable_v<Hooker>,
+                  "a copy would be a second owner of one registration");
     auto first = std::make_unique<Hooker>();
     Hooker second;
     first->install(around("first"));
     second.install(around("second"));
 
-    const Hooker copy(*first);
+    const Hooker moved(std::move(*first));
     site.run();
     EXPECT_EQ(call_log(), (Log{"first in", "second in", "callee 2", "second out", "first out"}));
 
@@ -198,7 +201,7 @@ TEST_F(FunctionHookerTest, WithNoHooksLeftTheRewrittenSiteCallsTheCallee) {
     HookedSite<0x006000C0> site;
     decltype(site)::Hooker hooker;
     hooker.install(around("hook"));
-    decltype(site)::Manager::instance()->take(&hooker);
+    EXPECT_TRUE(decltype(site)::Manager::instance()->take(&hooker));
 
     EXPECT_TRUE(site.hooked());
     EXPECT_EQ(site.run(), host_callee_result(2));
@@ -308,7 +311,7 @@ TEST_F(FunctionHookerTest, ChangesToTheListWhileTheDirectFormIsInUseTakeEffectAt
     TwoForms direct{"direct"};
     auto hooker = std::make_unique<Hooker>();
     Hooker other;
-    std::unique_ptr<Hooker> copy;
+    std::unique_ptr<Hooker> moved;
     const Log directRun{"direct direct in", "callee 2", "direct direct out"};
     struct Step {
         std::string name;
@@ -325,14 +328,14 @@ TEST_F(FunctionHookerTest, ChangesToTheListWhileTheDirectFormIsInUseTakeEffectAt
          [&] { hooker->install(around("plain")); },
          {"plain in", "callee 2", "plain out"}},
         {"and back", [&] { hooker->install(direct.callback()); }, directRun},
-        {"the registration moved to a copy",
+        {"the registration moved to another hooker",
          [&] {
-             copy = std::make_unique<Hooker>(*hooker);
+             moved = std::make_unique<Hooker>(std::move(*hooker));
              hooker.reset();
          },
          directRun},
         {"the hook taken, the site kept",
-         [&] { Manager::instance()->take(copy.get()); },
+         [&] { EXPECT_TRUE(Manager::instance()->take(moved.get())); },
          {"callee 2"}},
         {"a hook again", [&] { other.install(direct.callback()); }, directRun},
         {"the site written back and hooked afresh",

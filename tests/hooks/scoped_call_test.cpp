@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "support/counting_protection.h"
@@ -17,6 +18,10 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+static_assert(!std::is_copy_constructible_v<patch::scoped_call> &&
+                  !std::is_copy_assignable_v<patch::scoped_call>,
+              "a copy would write the saved bytes back a second time");
 
 // Around a call site the stack is kept as a callee expects it (aligned, and on 64-bit Windows
 // with its home area): the site is run as a routine of its own.

@@ -46,14 +46,23 @@ struct Access {
 
 std::vector<Access> everyAccess() {
     static std::uint8_t outside[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    // Only the protection changes are watched here, not what the accesses report.
     return {
-        {"write_bytes", [](std::uintptr_t at, bool u) { write_bytes(at, outside, 7, u); }, 7},
+        {"write_bytes",
+         [](std::uintptr_t at, bool u) { static_cast<void>(write_bytes(at, outside, 7, u)); }, 7},
         {"read_bytes", [](std::uintptr_t at, bool u) { read_bytes(at, outside, 6, u); }, 6},
-        {"read 8", [](std::uintptr_t at, bool u) { read_value<std::uint8_t>(at, u); }, 1},
-        {"read 32", [](std::uintptr_t at, bool u) { read_value<std::uint32_t>(at, u); }, 4},
-        {"write 8", [](std::uintptr_t at, bool u) { write_value<std::uint8_t>(at, 9, u); }, 1},
-        {"write 32", [](std::uintptr_t at, bool u) { write_value<std::uint32_t>(at, 9, u); }, 4},
-        {"write_displacement", [](std::uintptr_t at, bool u) { write_displacement(at, 0, u); }, 4},
+        {"read 8",
+         [](std::uintptr_t at, bool u) { static_cast<void>(read_value<std::uint8_t>(at, u)); }, 1},
+        {"read 32",
+         [](std::uintptr_t at, bool u) { static_cast<void>(read_value<std::uint32_t>(at, u)); }, 4},
+        {"write 8",
+         [](std::uintptr_t at, bool u) { static_cast<void>(write_value<std::uint8_t>(at, 9, u)); },
+         1},
+        {"write 32",
+         [](std::uintptr_t at, bool u) { static_cast<void>(write_value<std::uint32_t>(at, 9, u)); },
+         4},
+        {"write_displacement",
+         [](std::uintptr_t at, bool u) { static_cast<void>(write_displacement(at, 0, u)); }, 4},
     };
 }
 
@@ -74,7 +83,7 @@ TEST_F(MemoryAccessTest, EachAccessLiftsExactlyItsBytesOnlyWhenAsked) {
 TEST_F(MemoryAccessTest, ARefusedLiftOnWritableMemoryStillAccessesAndRestoresNothing) {
     protection_record::refuse_lifts(true);
     const std::uint8_t bytes[] = {0xAA, 0xBB, 0xCC};
-    write_bytes(address(1), bytes, 3, true);
+    EXPECT_TRUE(write_bytes(address(1), bytes, 3, true));
     EXPECT_EQ(memory[1], 0xAA);
     EXPECT_EQ(memory[3], 0xCC);
     EXPECT_EQ(read_value<std::uint8_t>(address(2), true), 0xBB);
@@ -84,7 +93,7 @@ TEST_F(MemoryAccessTest, ARefusedLiftOnWritableMemoryStillAccessesAndRestoresNot
 
 TEST_F(MemoryAccessTest, ZeroBytesTouchNeitherProtectionNorMemory) {
     std::uint8_t sink = 0x55;
-    write_bytes(address(0), &sink, 0, true);
+    EXPECT_TRUE(write_bytes(address(0), &sink, 0, true));
     read_bytes(address(0), &sink, 0, true);
     EXPECT_TRUE(protection_record::calls().empty());
     EXPECT_EQ(sink, 0x55);
@@ -92,7 +101,7 @@ TEST_F(MemoryAccessTest, ZeroBytesTouchNeitherProtectionNorMemory) {
 }
 
 TEST_F(MemoryAccessTest, ValuesAreLittleEndian) {
-    write_value<std::uint32_t>(address(4), 0x11223344, true);
+    EXPECT_TRUE(write_value<std::uint32_t>(address(4), 0x11223344, true));
     EXPECT_EQ(memory[4], 0x44);
     EXPECT_EQ(memory[7], 0x11);
     EXPECT_EQ(memory[8], 0x00);
@@ -114,7 +123,7 @@ TEST_F(MemoryAccessTest, DisplacementCountsFromTheEndOfTheInstruction) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::uintptr_t instruction = address(16);
-        write_displacement(instruction + 1, instruction + c.target, true);
+        EXPECT_TRUE(write_displacement(instruction + 1, instruction + c.target, true));
         EXPECT_EQ((std::array{memory[17], memory[18], memory[19], memory[20]}), c.field);
         EXPECT_EQ(branch_target(instruction, false), 0u) << "no opcode written";
         memory[16] = 0xE8;
@@ -160,7 +169,7 @@ TEST_F(MemoryAccessTest, BranchTargetDecodesRelativeAndSlotBranchesOnly) {
 TEST_F(MemoryAccessTest, BranchTargetLiftsEachReadOnItsOwn) {
     const std::uintptr_t at = address(40);
     memory[40] = 0xE8;
-    branch_target(at, true);
+    EXPECT_EQ(branch_target(at, true), at + 5);
     const std::vector<protection_call> relative = {
         {true, at, 1}, {false, at, 1}, {true, at + 1, 4}, {false, at + 1, 4}};
     EXPECT_EQ(protection_record::calls(), relative);
@@ -168,7 +177,7 @@ TEST_F(MemoryAccessTest, BranchTargetLiftsEachReadOnItsOwn) {
     protection_record::clear();
     memory[40] = 0xFF;
     memory[41] = 0xD0;
-    branch_target(at, true);
+    EXPECT_EQ(branch_target(at, true), 0u) << "an indirect call has no fixed target";
     const std::vector<protection_call> indirect = {
         {true, at, 1}, {false, at, 1}, {true, at + 1, 1}, {false, at + 1, 1}};
     EXPECT_EQ(protection_record::calls(), indirect);
