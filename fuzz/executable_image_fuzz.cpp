@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "checker/game_identification.h"
+#include "checker/memory_bytes.h"
 #include "checker/pe_image.h"
 #include "host/build_signatures.h"
 
@@ -25,22 +26,6 @@ void require(bool holds) {
         std::abort();
     }
 }
-
-class MemoryBytes : public ByteSource {
-public:
-    explicit MemoryBytes(std::span<const std::uint8_t> bytes) : bytes(bytes) {}
-    std::uint64_t size() const override { return bytes.size(); }
-    bool read(std::uint64_t offset, std::span<std::uint8_t> out) const override {
-        if (offset > bytes.size() || out.size() > bytes.size() - offset) {
-            return false;
-        }
-        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
-        return true;
-    }
-
-private:
-    std::span<const std::uint8_t> bytes;
-};
 
 void requirePlaced(const PeImage& image, const ByteSource& bytes, std::uint32_t rva) {
     const ImageByte place = LocateImageByte(image, rva);

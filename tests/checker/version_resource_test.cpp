@@ -6,28 +6,13 @@
 #include <variant>
 #include <vector>
 
+#include "checker/memory_bytes.h"
 #include "checker/pe32_writer.h"
 
 namespace {
 
-class Bytes : public ByteSource {
-public:
-    explicit Bytes(std::vector<std::uint8_t> bytes) : bytes(std::move(bytes)) {}
-    std::uint64_t size() const override { return bytes.size(); }
-    bool read(std::uint64_t offset, std::span<std::uint8_t> out) const override {
-        if (offset > bytes.size() || out.size() > bytes.size() - offset) {
-            return false;
-        }
-        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
-        return true;
-    }
-
-private:
-    std::vector<std::uint8_t> bytes;
-};
-
 std::optional<FileVersion> VersionOf(const std::vector<std::uint8_t>& file) {
-    const Bytes bytes(file);
+    const MemoryBytes bytes(file);
     const auto image = ParsePeImage(bytes);
     if (!std::holds_alternative<PeImage>(image)) {
         return std::nullopt;
