@@ -11,8 +11,9 @@ std::atomic<int> base_calls{0};
 
 test_image& host_image() {
     static test_image image = [] {
-        test_image laid(presented_host.base, presented_host.span);
-        if (laid.valid() && presented_host.span == test_image::host_span) {
+        const bool whole = presented_host.span == 0;
+        test_image laid(presented_host.base, whole ? test_image::host_span : presented_host.span);
+        if (laid.valid() && whole) {
             laid.clear_signatures();
             laid.write_signature(presented_host.build);
             laid.lay_call_site(0x0053C077, reinterpret_cast<std::uintptr_t>(&host_callee<0>));
