@@ -1,18 +1,9 @@
-// Compiled into each test program on its own, with the host build and image base that program
-// presents (VELMORANT_TEST_HOST_BUILD, VELMORANT_TEST_HOST_BASE; base 0: anywhere in reach)
-// and optionally how far the image reaches (VELMORANT_TEST_HOST_SPAN).
+// The host image of a test program, laid out as the host it presents (presented_host).
 #include <atomic>
 
 #include "host/host_image_lookup.h"
 #include "support/host_image.h"
-
-#if !defined(VELMORANT_TEST_HOST_BUILD) || !defined(VELMORANT_TEST_HOST_BASE)
-#error "each test program names the host build and image base it presents"
-#endif
-// A shorter image leaves most host places unmapped, like a program that is not the host.
-#if !defined(VELMORANT_TEST_HOST_SPAN)
-#define VELMORANT_TEST_HOST_SPAN test_image::host_span
-#endif
+#include "support/presented_host.h"
 
 namespace {
 std::atomic<int> base_calls{0};
@@ -20,10 +11,11 @@ std::atomic<int> base_calls{0};
 
 test_image& host_image() {
     static test_image image = [] {
-        test_image laid(VELMORANT_TEST_HOST_BASE, VELMORANT_TEST_HOST_SPAN);
-        if (laid.valid() && VELMORANT_TEST_HOST_SPAN == test_image::host_span) {
+        const bool whole = presented_host.span == 0;
+        test_image laid(presented_host.base, whole ? test_image::host_span : presented_host.span);
+        if (laid.valid() && whole) {
             laid.clear_signatures();
-            laid.write_signature(VELMORANT_TEST_HOST_BUILD);
+            laid.write_signature(presented_host.build);
             laid.lay_call_site(0x0053C077, reinterpret_cast<std::uintptr_t>(&host_callee<0>));
             laid.lay_call_site(0x00748CFB, reinterpret_cast<std::uintptr_t>(&host_callee<1>));
         }
