@@ -79,17 +79,37 @@ TEST(MappingsListTest, AListIsReadWholeOrNotAtAll) {
     EXPECT_FALSE(parse_mappings("00400000-00401000 r--p 0 0:0 0\n0040").has_value());
 }
 
+// Three read-only pages of their own, with holes on both sides so that no neighbouring
+// mapping merges with the outer ones; unmapped when it goes.
+struct PagesBetweenHoles {
+    std::uintptr_t base = 0;
+    PagesBetweenHoles() {
+        const std::uintptr_t page = page_size();
+        void* const made = ::mmap(nullptr, 5 * page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (made == MAP_FAILED) {
+            return;
+        }
+        base = reinterpret_cast<std::uintptr_t>(made) + page;
+        ::munmap(made, page);
+        ::munmap(reinterpret_cast<void*>(base + 3 * page), page);
+    }
+    ~PagesBetweenHoles() {
+        if (base != 0) {
+            ::munmap(reinterpret_cast<void*>(base), 3 * page_size());
+        }
+    }
+    PagesBetweenHoles(const PagesBetweenHoles&) = delete;
+    PagesBetweenHoles& operator=(const PagesBetweenHoles&) = delete;
+};
+
 // The list the kernel writes for this very process, read and parsed as the memory services do
 // where they cannot ask about one mapping at a time: pages made here come back with their own
 // access, each judged by its own mapping.
 TEST(MappingsListTest, TheKernelsListOfThisProcessReadsAsItsPagesAre) {
     const std::uintptr_t page = page_size();
-    // Holes on both sides, so that no neighbouring mapping merges with the outer pages.
-    void* const made = ::mmap(nullptr, 5 * page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(made, MAP_FAILED);
-    const auto base = reinterpret_cast<std::uintptr_t>(made) + page;
-    ASSERT_EQ(::munmap(made, page), 0);
-    ASSERT_EQ(::munmap(reinterpret_cast<void*>(base + 3 * page), page), 0);
+    const PagesBetweenHoles pages;
+    ASSERT_NE(pages.base, 0u);
+    const std::uintptr_t base = pages.base;
     ASSERT_TRUE(set_access(base + page, page, "rw-"));
     ASSERT_TRUE(set_access(base + 2 * page, page, "-w-"));
     const auto all = platform::posix::read_mappings();
@@ -113,7 +133,6 @@ TEST(MappingsListTest, TheKernelsListOfThisProcessReadsAsItsPagesAre) {
         EXPECT_EQ(covering->front().end, base + c.start + page);
         EXPECT_EQ(covering->front().protection, c.protection);
     }
-    ::munmap(reinterpret_cast<void*>(base), 3 * page);
 }
 
 // The covering rule on a made-up list with a gap: every byte of the range must lie in a
@@ -206,12 +225,9 @@ TEST(MappingQueryTest, AnswersWithTheMappingThatHoldsTheAddressOrTheNextAbove) {
 // mapping where it gives one (linux-x64), the list read line by line where not (qemu-user).
 TEST(SoleMappingTest, AnswersOnlyForARangeThatOneMappingHoldsWhole) {
     const std::uintptr_t page = page_size();
-    // Holes on both sides, so that no neighbouring mapping merges with the outer pages.
-    void* const made = ::mmap(nullptr, 5 * page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(made, MAP_FAILED);
-    const auto base = reinterpret_cast<std::uintptr_t>(made) + page;
-    ASSERT_EQ(::munmap(made, page), 0);
-    ASSERT_EQ(::munmap(reinterpret_cast<void*>(base + 3 * page), page), 0);
+    const PagesBetweenHoles pages;
+    ASSERT_NE(pages.base, 0u);
+    const std::uintptr_t base = pages.base;
     ASSERT_TRUE(set_access(base + page, page, "rw-"));
     ASSERT_TRUE(set_access(base + 2 * page, page, "rw-"));
     struct Case {
@@ -242,7 +258,6 @@ TEST(SoleMappingTest, AnswersOnlyForARangeThatOneMappingHoldsWhole) {
             EXPECT_EQ(sole->protection, c.protection);
         }
     }
-    ::munmap(reinterpret_cast<void*>(base), 3 * page);
 }
 
 // The file through which the kernel is asked stays open between operations; a process made by
