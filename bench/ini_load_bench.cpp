@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "ini/IniFileReader.h"
+#include "ini/ini_file_reader.h"
 
 namespace {
 

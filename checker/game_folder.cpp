@@ -10,7 +10,7 @@
 #include "checker/pe_image.h"
 #include "checker/system_services.h"
 #include "host/build_signatures.h"
-#include "ini/IniBytes.h"
+#include "ini/ini_bytes.h"
 
 namespace {
 

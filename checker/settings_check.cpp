@@ -16,10 +16,10 @@
 #include "checker/system_services.h"
 #include "core/setting_number.h"
 #include "core/settings_file.h"
-#include "ini/IniBytes.h"
-#include "ini/IniLine.h"
-#include "ini/IniText.h"
-#include "ini/IniTextLines.h"
+#include "ini/ini_bytes.h"
+#include "ini/ini_line.h"
+#include "ini/ini_text.h"
+#include "ini/ini_text_lines.h"
 
 namespace {
 

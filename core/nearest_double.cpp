@@ -8,7 +8,7 @@
 #include <limits>
 #include <optional>
 
-#include "ini/IniBytes.h"
+#include "ini/ini_bytes.h"
 
 // The number is taken as an integer times a power of its base, the integer made of its first
 // significant digits; the quotient of two integers gives 64 bits of it and whether anything

@@ -1,6 +1,6 @@
 #include "core/number_text.h"
 
-#include "ini/IniBytes.h"
+#include "ini/ini_bytes.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "core/nearest_double.h"
 #include "core/number_text.h"
 #include "core/round_to_float.h"
-#include "ini/IniBytes.h"
+#include "ini/ini_bytes.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "core/settings_file.h"
 
-#include "ini/IniFileReader.h"
-#include "ini/IniSelection.h"
+#include "ini/ini_file_reader.h"
+#include "ini/ini_selection.h"
 
 SettingsFile ReadSettingsFile(const std::string& path) {
     IniDocument document;

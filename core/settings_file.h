@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ini/IniTable.h"
+#include "ini/ini_table.h"
 
 // Where the two settings are kept: the file the game's working folder holds under this name,
 // its section and its keys.

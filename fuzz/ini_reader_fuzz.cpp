@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "ini/IniFileReader.h"
+#include "ini/ini_file_reader.h"
 
 namespace {
 

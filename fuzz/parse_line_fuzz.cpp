@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "ini/IniLine.h"
-#include "ini/IniText.h"
+#include "ini/ini_line.h"
+#include "ini/ini_text.h"
 
 namespace {
 

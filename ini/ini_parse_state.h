@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "ini/IniSelection.h"
-#include "ini/IniTable.h"
+#include "ini/ini_selection.h"
+#include "ini/ini_table.h"
 
 // Applies the lines of one text to a document, in text order, remembering between lines which
 // section they fall in. A header opens (or reopens) its section, even with no keys after it; a

@@ -1,8 +1,8 @@
+#include "ini/ini_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "ini/IniText.h"
 
 namespace {
 

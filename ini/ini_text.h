@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "ini/IniBytes.h"
+#include "ini/ini_bytes.h"
 
-// The byte rules of IniBytes.h on owned strings, for the INI tables and the line parser.
+// The byte rules of ini_bytes.h on owned strings, for the INI tables and the line parser.
 
 // Removes whitespace bytes from the end, then from the start, of `text`, in place.
 void trim(std::string& text);

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "ini/IniText.h"
+#include "ini/ini_text.h"
 
 // An ordered table of named values. Names are folded (see foldKey) before every store and
 // lookup, so "Main", "MAIN" and " main " are one name. Entries keep the order in which their

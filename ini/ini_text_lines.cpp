@@ -1,4 +1,4 @@
-#include "ini/IniTextLines.h"
+#include "ini/ini_text_lines.h"
 
 #include <cstring>
 #include <string_view>

@@ -1,10 +1,11 @@
+#include "ini/ini_table.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "DescribeDocument.h"
-#include "ini/IniTable.h"
+#include "describe_document.h"
 
 namespace {
 

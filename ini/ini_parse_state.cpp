@@ -1,8 +1,8 @@
-#include "ini/IniParseState.h"
+#include "ini/ini_parse_state.h"
 
 #include <utility>
 
-#include "ini/IniLine.h"
+#include "ini/ini_line.h"
 
 IniParseState::IniParseState(IniDocument& document, IniSelection selection)
     : document(document), selection(std::move(selection)) {}

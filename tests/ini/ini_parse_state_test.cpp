@@ -4,8 +4,8 @@
 #include <string_view>
 #include <utility>
 
-#include "DescribeDocument.h"
-#include "ini/IniFileReader.h"
+#include "describe_document.h"
+#include "ini/ini_file_reader.h"
 
 namespace {
 

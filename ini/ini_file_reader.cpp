@@ -1,4 +1,4 @@
-#include "ini/IniFileReader.h"
+#include "ini/ini_file_reader.h"
 
 #include <cstdint>
 #include <limits>
@@ -7,8 +7,8 @@
 #include <optional>
 #include <utility>
 
-#include "ini/IniParseState.h"
-#include "ini/IniTextLines.h"
+#include "ini/ini_parse_state.h"
+#include "ini/ini_text_lines.h"
 
 bool readIniText(char* text, std::size_t size, IniDocument& document, IniSelection selection) {
     try {

@@ -1,4 +1,4 @@
-#include "ini/IniText.h"
+#include "ini/ini_text.h"
 
 #include <string_view>
 

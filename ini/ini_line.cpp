@@ -1,7 +1,7 @@
-#include "ini/IniLine.h"
+#include "ini/ini_line.h"
 
-#include "ini/IniBytes.h"
-#include "ini/IniText.h"
+#include "ini/ini_bytes.h"
+#include "ini/ini_text.h"
 
 namespace {
 

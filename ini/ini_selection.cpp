@@ -1,10 +1,10 @@
-#include "ini/IniSelection.h"
+#include "ini/ini_selection.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "ini/IniBytes.h"
-#include "ini/IniText.h"
+#include "ini/ini_bytes.h"
+#include "ini/ini_text.h"
 
 namespace {
 

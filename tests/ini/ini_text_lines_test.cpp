@@ -1,10 +1,10 @@
+#include "ini/ini_text_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "ini/IniTextLines.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
-#include "ini/IniSelection.h"
-#include "ini/IniTable.h"
+#include "ini/ini_selection.h"
+#include "ini/ini_table.h"
 #include "platform/read_only_file.h"
 
 // Applies the lines of `text`, or those of them in `selection`, on top of what `document`

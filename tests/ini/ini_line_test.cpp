@@ -1,8 +1,8 @@
+#include "ini/ini_line.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "ini/IniLine.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
+#include "ini/ini_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <clocale>
 #include <string_view>
-
-#include "ini/IniBytes.h"
 
 namespace {
 
