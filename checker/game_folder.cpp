@@ -15,7 +15,7 @@
 namespace {
 
 std::string Lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), lowerAscii);
+    std::transform(text.begin(), text.end(), text.begin(), ini::lowerAscii);
     return text;
 }
 

@@ -194,10 +194,10 @@ double Round(const Quotient& value) {
 }
 
 int DigitValue(char c) {
-    if (isDecimalDigit(c)) {
+    if (ini::isDecimalDigit(c)) {
         return c - '0';
     }
-    return lowerAscii(c) - 'a' + 10;
+    return ini::lowerAscii(c) - 'a' + 10;
 }
 
 // The integer of the number's first `kept` significant digits and a 1 digit after them when a

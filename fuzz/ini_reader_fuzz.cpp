@@ -130,7 +130,7 @@ Model modelOf(std::string_view bytes) {
     return model;
 }
 
-void requireSame(const IniDocument& document, const Model& model) {
+void requireSame(const ini::IniDocument& document, const Model& model) {
     require(document.size() == model.size());
     auto expected = model.begin();
     for (const auto& [name, section] : document) {
@@ -140,7 +140,7 @@ void requireSame(const IniDocument& document, const Model& model) {
             require(entry.first == key->first && entry.second == key->second);
             ++key;
         }
-        const IniSection found = document.get(name);
+        const ini::IniSection found = document.get(name);
         require(found.size() == section.size());
         for (const auto& [key, value] : section) {
             require(found.get(key) == value);
@@ -149,19 +149,19 @@ void requireSame(const IniDocument& document, const Model& model) {
     }
 }
 
-IniDocument applied(std::string bytes, IniSelection selection = {}) {
-    IniDocument document;
-    require(readIniText(bytes.data(), bytes.size(), document, std::move(selection)));
+ini::IniDocument applied(std::string bytes, ini::IniSelection selection = {}) {
+    ini::IniDocument document;
+    require(ini::readIniText(bytes.data(), bytes.size(), document, std::move(selection)));
     return document;
 }
 
-IniDocument readFromFile(std::string_view bytes) {
+ini::IniDocument readFromFile(std::string_view bytes) {
     const std::string path = "ini_reader_fuzz.ini";
     std::FILE* file = std::fopen(path.c_str(), "wb");
     require(file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
     std::fclose(file);
-    IniDocument document;
-    require(IniFileReader(path).readInto(document));
+    ini::IniDocument document;
+    require(ini::IniFileReader(path).readInto(document));
     return document;
 }
 
@@ -181,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             wanted.push_back(" " + keys.front().first + "\t");
             kept.front().second.push_back(keys.front());
         }
-        requireSame(applied(std::string(bytes), IniSelection(section, wanted)), kept);
+        requireSame(applied(std::string(bytes), ini::IniSelection(section, wanted)), kept);
     }
 
     // A few inputs go through a file too; the first one always does.

@@ -10,6 +10,8 @@
 #include "ini/ini_parse_state.h"
 #include "ini/ini_text_lines.h"
 
+namespace ini {
+
 bool readIniText(char* text, std::size_t size, IniDocument& document, IniSelection selection) {
     try {
         IniTextLines lines(text, size);
@@ -43,3 +45,5 @@ bool IniFileReader::readInto(IniDocument& document, IniSelection selection) {
     stream.close();
     return readIniText(text.get(), read, document, std::move(selection));
 }
+
+}  // namespace ini

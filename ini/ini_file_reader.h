@@ -7,6 +7,8 @@
 #include "ini/ini_table.h"
 #include "platform/read_only_file.h"
 
+namespace ini {
+
 // Applies the lines of `text`, or those of them in `selection`, on top of what `document`
 // already holds: sections read again are reopened and repeated keys take the newer value. The
 // text is worked on in place (its carriage returns and NUL bytes are squeezed out), so that it
@@ -35,3 +37,5 @@ public:
 private:
     platform::read_only_file stream;
 };
+
+}  // namespace ini

@@ -3,6 +3,8 @@
 #include "ini/ini_bytes.h"
 #include "ini/ini_text.h"
 
+namespace ini {
+
 namespace {
 
 // A backslash directly before '=' always pairs with it (the backslash itself has no escape),
@@ -58,3 +60,5 @@ IniLineKind parseLine(std::string line, ParsedLine& parsed) {
     parsed.second.assign(parts.value);
     return parts.kind;
 }
+
+}  // namespace ini

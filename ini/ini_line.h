@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+namespace ini {
+
 // What one line of an INI file is.
 enum class IniLineKind : std::uint8_t {
     Blank = 0,         // nothing but whitespace
@@ -34,3 +36,5 @@ struct IniLineParts {
 
 // A key as classifyLine leaves it, with each "\=" turned into '='.
 void unescapeKey(std::string_view raw, std::string& key);
+
+}  // namespace ini

@@ -4,6 +4,8 @@
 
 #include "ini/ini_line.h"
 
+namespace ini {
+
 IniParseState::IniParseState(IniDocument& document, IniSelection selection)
     : document(document), selection(std::move(selection)) {}
 
@@ -28,3 +30,5 @@ void IniParseState::apply(std::string_view line) {
             break;
     }
 }
+
+}  // namespace ini

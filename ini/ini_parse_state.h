@@ -6,6 +6,8 @@
 #include "ini/ini_selection.h"
 #include "ini/ini_table.h"
 
+namespace ini {
+
 // Applies the lines of one text to a document, in text order, remembering between lines which
 // section they fall in. A header opens (or reopens) its section, even with no keys after it; a
 // key line stores its value in the current section, replacing an earlier value but keeping its
@@ -25,3 +27,5 @@ private:
     IniSection* current = nullptr;
     std::string key;  // reused for every key line
 };
+
+}  // namespace ini

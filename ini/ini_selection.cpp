@@ -6,6 +6,8 @@
 #include "ini/ini_bytes.h"
 #include "ini/ini_text.h"
 
+namespace ini {
+
 namespace {
 
 // Whether `name` folds to `folded`, without building the folded copy.
@@ -34,3 +36,5 @@ bool IniSelection::keepsKey(std::string_view key) const {
                return foldsTo(key, folded);
            });
 }
+
+}  // namespace ini

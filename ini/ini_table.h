@@ -8,6 +8,8 @@
 
 #include "ini/ini_text.h"
 
+namespace ini {
+
 // An ordered table of named values. Names are folded (see foldKey) before every store and
 // lookup, so "Main", "MAIN" and " main " are one name. Entries keep the order in which their
 // names were first inserted and are never removed, so a position never changes; a hash index
@@ -59,3 +61,5 @@ private:
 using IniSection = IniTable<std::string>;
 // Folded section name -> section.
 using IniDocument = IniTable<IniSection>;
+
+}  // namespace ini

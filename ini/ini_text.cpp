@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+namespace ini {
+
 void trim(std::string& text) {
     const std::string_view kept = trimmed(text);
     const auto begin = static_cast<std::string::size_type>(kept.data() - text.data());
@@ -24,3 +26,5 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
         text.replace(at, from.size(), to);
     }
 }
+
+}  // namespace ini

@@ -4,6 +4,8 @@
 
 #include "ini/ini_bytes.h"
 
+namespace ini {
+
 // The byte rules of ini_bytes.h on owned strings, for the INI tables and the line parser.
 
 // Removes whitespace bytes from the end, then from the start, of `text`, in place.
@@ -15,3 +17,5 @@ void foldKey(std::string& name);
 // Replaces, in place, every occurrence of `from` in `text` by `to`, scanning left to right and
 // never searching inserted text again. An empty `from` leaves `text` unchanged.
 void replaceAll(std::string& text, const std::string& from, const std::string& to);
+
+}  // namespace ini

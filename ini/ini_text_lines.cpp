@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace ini {
+
 namespace {
 
 constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
@@ -51,3 +53,5 @@ std::optional<std::string_view> IniTextLines::next() {
     at = done ? end : lineFeed + 1;
     return line;
 }
+
+}  // namespace ini

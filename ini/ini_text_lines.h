@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+namespace ini {
+
 // The lines of settings text, one at a time, in order. A UTF-8 byte-order mark at the very
 // start is not text; the same bytes anywhere else are. A line feed ends a line and is not part
 // of it; every carriage return and NUL byte is dropped wherever it stands, so CR LF reads as LF
@@ -26,3 +28,5 @@ private:
     bool done;
     bool hasNul;  // whether any line may need NUL bytes dropped
 };
+
+}  // namespace ini

@@ -8,6 +8,12 @@
 
 namespace {
 
+using ini::isDecimalDigit;
+using ini::isHexDigit;
+using ini::isIniSpace;
+using ini::lowerAscii;
+using ini::trimmed;
+
 // The settings-text byte classes are those of the C library in the "C" locale, for each of the
 // 256 bytes, the ones of 0x80 and above included.
 TEST(IniBytesTest, ByteClassesAreThoseOfTheCLocale) {

@@ -21,6 +21,9 @@
 
 namespace {
 
+using ini::IniDocument;
+using ini::IniFileReader;
+
 namespace fs = std::filesystem;
 using namespace std::string_view_literals;
 

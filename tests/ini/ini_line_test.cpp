@@ -6,6 +6,10 @@
 
 namespace {
 
+using ini::IniLineKind;
+using ini::ParsedLine;
+using ini::parseLine;
+
 struct LineCase {
     std::string line;
     IniLineKind kind;
@@ -22,7 +26,7 @@ void expectParsed(const LineCase& c) {
     EXPECT_EQ(parsed.second, c.value);
 }
 
-using enum IniLineKind;
+using enum ini::IniLineKind;
 
 TEST(IniLineTest, BlankCommentAndUnrecognisedLinesCarryNoText) {
     const LineCase cases[] = {

@@ -9,6 +9,10 @@
 
 namespace {
 
+using ini::IniDocument;
+using ini::IniSelection;
+using ini::readIniText;
+
 std::string readText(std::string_view text, IniSelection selection = {}) {
     std::string bytes(text);
     IniDocument document;

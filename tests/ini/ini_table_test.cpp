@@ -9,6 +9,9 @@
 
 namespace {
 
+using ini::IniDocument;
+using ini::IniSection;
+
 std::vector<std::string> namesOf(const IniSection& section) {
     std::vector<std::string> names;
     for (const auto& entry : section) {

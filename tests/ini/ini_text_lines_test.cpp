@@ -8,6 +8,8 @@
 
 namespace {
 
+using ini::IniTextLines;
+
 using namespace std::string_view_literals;
 
 // Every line of `text`, copied out once the whole text is split, so that a line the splitter

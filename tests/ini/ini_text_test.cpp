@@ -6,6 +6,10 @@
 
 namespace {
 
+using ini::foldKey;
+using ini::replaceAll;
+using ini::trim;
+
 struct TextCase {
     std::string input;
     std::string expected;
