@@ -19,7 +19,7 @@
 #include "ini/ini_bytes.h"
 #include "ini/ini_line.h"
 #include "ini/ini_text.h"
-#include "ini/ini_text_lines.h"
+#include "ini/read_lines.h"
 
 namespace {
 
@@ -168,7 +168,7 @@ bool LooksLikeUtf16(std::string_view text) {
 
 // Where the settings were written, line by line, by the plug-in's own line rules.
 void LookThroughLines(SettingsCheck& check, char* text, std::size_t size) {
-    ini::IniTextLines lines(text, size);
+    ini::LineViews lines = ini::readLines(text, size);
     std::optional<std::string> section;  // as written; none above the first section line
     bool inMain = false;
     std::string key;

@@ -1,7 +1,8 @@
-// The settings-text path on any bytes, in memory: the reader's text read into a document
-// must give what a deliberately naive model of the format gives, byte by byte, and so must a
-// read that keeps one section's chosen keys. Every name the document holds must be found again
-// by `get`. Now and then the same bytes go through a file and the whole reader as well.
+// The settings-text path on any bytes, in memory: the lines readLines hands out, and the text
+// read into a document, must be what a deliberately naive model of the format gives, byte by
+// byte, and so must a read that keeps one section's chosen keys. Every name the document holds
+// must be found again by `get`. Now and then the same bytes go through a file and the whole
+// reader as well.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "ini/ini_file_reader.h"
+#include "ini/read_lines.h"
 
 namespace {
 
@@ -149,6 +151,17 @@ void requireSame(const ini::IniDocument& document, const Model& model) {
     }
 }
 
+// Every line readLines hands out, copied once the whole text is split, so that a line squeezed
+// in place by a later one would show.
+std::vector<std::string> linesOf(std::string bytes) {
+    ini::LineViews lines = ini::readLines(bytes.data(), bytes.size());
+    std::vector<std::string_view> views;
+    while (const auto line = lines.next()) {
+        views.push_back(*line);
+    }
+    return {views.begin(), views.end()};
+}
+
 ini::IniDocument applied(std::string bytes, ini::IniSelection selection = {}) {
     ini::IniDocument document;
     require(ini::readIniText(bytes.data(), bytes.size(), document, std::move(selection)));
@@ -169,6 +182,7 @@ ini::IniDocument readFromFile(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    require(linesOf(std::string(bytes)) == modelLines(bytes));
     const Model model = modelOf(bytes);
     requireSame(applied(std::string(bytes)), model);
 

@@ -8,13 +8,13 @@
 #include <utility>
 
 #include "ini/ini_parse_state.h"
-#include "ini/ini_text_lines.h"
+#include "ini/read_lines.h"
 
 namespace ini {
 
 bool readIniText(char* text, std::size_t size, IniDocument& document, IniSelection selection) {
     try {
-        IniTextLines lines(text, size);
+        LineViews lines = readLines(text, size);
         IniParseState state(document, std::move(selection));
         while (const auto line = lines.next()) {
             state.apply(*line);
