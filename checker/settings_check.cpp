@@ -171,7 +171,6 @@ void LookThroughLines(SettingsCheck& check, char* text, std::size_t size) {
     ini::LineViews lines = ini::readLines(text, size);
     std::optional<std::string> section;  // as written; none above the first section line
     bool inMain = false;
-    std::string key;
     while (const auto line = lines.next()) {
         const ini::IniLineParts parts = ini::classifyLine(*line);
         if (parts.kind == ini::IniLineKind::Section) {
@@ -183,7 +182,7 @@ void LookThroughLines(SettingsCheck& check, char* text, std::size_t size) {
         if (parts.kind != ini::IniLineKind::KeyValue) {
             continue;
         }
-        ini::unescapeKey(parts.name, key);
+        const std::string key = ini::unescapeKey(parts.name);
         const std::string folded = Folded(key);
         for (SettingCheck* setting : {&check.shakeIntensity, &check.requiredSpeed}) {
             const std::string wanted = Folded(setting->key);

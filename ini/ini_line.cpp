@@ -43,17 +43,18 @@ IniLineParts classifyLine(std::string_view line) {
             trimmed(line.substr(equals + 1))};
 }
 
-void unescapeKey(std::string_view raw, std::string& key) {
-    key.assign(raw);
+std::string unescapeKey(std::string_view raw) {
+    std::string key(raw);
     if (raw.find('\\') != std::string_view::npos) {
         replaceAll(key, "\\=", "=");
     }
+    return key;
 }
 
 IniLineKind parseLine(std::string line, ParsedLine& parsed) {
     const IniLineParts parts = classifyLine(line);
     if (parts.kind == IniLineKind::KeyValue) {
-        unescapeKey(parts.name, parsed.first);
+        parsed.first = unescapeKey(parts.name);
     } else {
         parsed.first.assign(parts.name);
     }

@@ -35,6 +35,6 @@ struct IniLineParts {
 [[nodiscard]] IniLineParts classifyLine(std::string_view line);
 
 // A key as classifyLine leaves it, with each "\=" turned into '='.
-void unescapeKey(std::string_view raw, std::string& key);
+[[nodiscard]] std::string unescapeKey(std::string_view raw);
 
 }  // namespace ini

@@ -1,5 +1,6 @@
 #include "ini/ini_parse_state.h"
 
+#include <string>
 #include <utility>
 
 #include "ini/ini_line.h"
@@ -18,7 +19,7 @@ void IniParseState::apply(std::string_view line) {
             break;
         case IniLineKind::KeyValue:
             if (current != nullptr) {
-                unescapeKey(parts.name, key);
+                std::string key = unescapeKey(parts.name);
                 if (selection.keepsKey(key)) {
                     (*current)[std::move(key)].assign(parts.value);
                 }

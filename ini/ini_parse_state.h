@@ -1,6 +1,5 @@
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "ini/ini_selection.h"
@@ -25,7 +24,6 @@ private:
     // The section of the last header, or none before the first header or after one outside the
     // selection. Only headers insert into the document, so the pointer outlives key lines.
     IniSection* current = nullptr;
-    std::string key;  // reused for every key line
 };
 
 }  // namespace ini
