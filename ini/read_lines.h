@@ -16,9 +16,9 @@ class LineViews;
 // of no bytes at all has no lines.
 //
 // Works in place and allocates nothing, so that text of any size costs no memory beyond its
-// own: next() squeezes the bytes to drop out of each line where it lies, changing the text from
-// that line's start up to its line feed and nothing beyond. The text must outlive the lines
-// handed out, which stay valid together.
+// own: next() squeezes the bytes to drop out of the line it hands out, where that line lies,
+// and changes no byte outside it, so the lines handed out stay valid together for as long as
+// the text lives.
 [[nodiscard]] LineViews readLines(char* text, std::size_t size);
 
 // The lines readLines hands out, one at a time.
