@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "ini/IniFileReader.h"
+#include "ini/ini_file_reader.h"
 
 namespace {
 
@@ -66,8 +66,8 @@ void SetBytes(benchmark::State& state, const char* path) {
 }
 
 void ReadVelmorant(const char* path) {
-    IniDocument document;
-    if (!IniFileReader(path).readInto(document)) {
+    ini::IniDocument document;
+    if (!ini::IniFileReader(path).readInto(document)) {
         std::fprintf(stderr, "cannot read %s\n", path);
         std::exit(EXIT_FAILURE);
     }
@@ -76,12 +76,12 @@ void ReadVelmorant(const char* path) {
 
 // inih's C parser hands each key to a callback; it stores into the same kind of table.
 int StoreInto(void* user, const char* section, const char* name, const char* value) {
-    (*static_cast<IniDocument*>(user))[section][name] = value;
+    (*static_cast<ini::IniDocument*>(user))[section][name] = value;
     return 1;
 }
 
 void ReadInihC(const char* path) {
-    IniDocument document;
+    ini::IniDocument document;
     ini_parse(path, StoreInto, &document);
     benchmark::DoNotOptimize(document);
 }

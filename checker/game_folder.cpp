@@ -10,12 +10,12 @@
 #include "checker/pe_image.h"
 #include "checker/system_services.h"
 #include "host/build_signatures.h"
-#include "ini/IniBytes.h"
+#include "ini/ini_bytes.h"
 
 namespace {
 
 std::string Lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), lowerAscii);
+    std::transform(text.begin(), text.end(), text.begin(), ini::lowerAscii);
     return text;
 }
 

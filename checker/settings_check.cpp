@@ -16,16 +16,16 @@
 #include "checker/system_services.h"
 #include "core/setting_number.h"
 #include "core/settings_file.h"
-#include "ini/IniBytes.h"
-#include "ini/IniLine.h"
-#include "ini/IniText.h"
-#include "ini/IniTextLines.h"
+#include "ini/ini_bytes.h"
+#include "ini/ini_line.h"
+#include "ini/ini_text.h"
+#include "ini/read_lines.h"
 
 namespace {
 
 std::string Folded(std::string_view name) {
     std::string folded(name);
-    foldKey(folded);
+    ini::foldKey(folded);
     return folded;
 }
 
@@ -87,7 +87,7 @@ constexpr Effects SpeedEffects{
 // "1,5" meant 1.5: the number's text, a point, and the digits after the comma.
 std::string WithDecimalPoint(std::string_view number, std::string_view rest) {
     std::size_t digits = 1;
-    while (digits < rest.size() && isDecimalDigit(rest[digits])) {
+    while (digits < rest.size() && ini::isDecimalDigit(rest[digits])) {
         ++digits;
     }
     return std::string(number) + "." + std::string(rest.substr(1, digits - 1));
@@ -109,7 +109,7 @@ void CheckValue(SettingCheck& check, const Effects& effects) {
     const std::string_view rest = std::string_view(check.text).substr(reading.length);
     if (!rest.empty()) {
         std::string action = "Keep comments on lines of their own, starting with ';'.";
-        if (rest.size() > 1 && rest[0] == ',' && isDecimalDigit(rest[1])) {
+        if (rest.size() > 1 && rest[0] == ',' && ini::isDecimalDigit(rest[1])) {
             const std::string_view number = std::string_view(check.text).substr(0, reading.length);
             action =
                 "Numbers take a point, not a comma: write " + WithDecimalPoint(number, rest) + ".";
@@ -168,22 +168,21 @@ bool LooksLikeUtf16(std::string_view text) {
 
 // Where the settings were written, line by line, by the plug-in's own line rules.
 void LookThroughLines(SettingsCheck& check, char* text, std::size_t size) {
-    IniTextLines lines(text, size);
+    ini::LineViews lines = ini::readLines(text, size);
     std::optional<std::string> section;  // as written; none above the first section line
     bool inMain = false;
-    std::string key;
     while (const auto line = lines.next()) {
-        const IniLineParts parts = classifyLine(*line);
-        if (parts.kind == IniLineKind::Section) {
+        const ini::IniLineParts parts = ini::classifyLine(*line);
+        if (parts.kind == ini::IniLineKind::Section) {
             section = std::string(parts.name);
             inMain = Folded(parts.name) == "main";
             check.mainSection = check.mainSection || inMain;
             continue;
         }
-        if (parts.kind != IniLineKind::KeyValue) {
+        if (parts.kind != ini::IniLineKind::KeyValue) {
             continue;
         }
-        unescapeKey(parts.name, key);
+        const std::string key = ini::unescapeKey(parts.name);
         const std::string folded = Folded(key);
         for (SettingCheck* setting : {&check.shakeIntensity, &check.requiredSpeed}) {
             const std::string wanted = Folded(setting->key);

@@ -8,7 +8,7 @@
 #include <limits>
 #include <optional>
 
-#include "ini/IniBytes.h"
+#include "ini/ini_bytes.h"
 
 // The number is taken as an integer times a power of its base, the integer made of its first
 // significant digits; the quotient of two integers gives 64 bits of it and whether anything
@@ -194,10 +194,10 @@ double Round(const Quotient& value) {
 }
 
 int DigitValue(char c) {
-    if (isDecimalDigit(c)) {
+    if (ini::isDecimalDigit(c)) {
         return c - '0';
     }
-    return lowerAscii(c) - 'a' + 10;
+    return ini::lowerAscii(c) - 'a' + 10;
 }
 
 // The integer of the number's first `kept` significant digits and a 1 digit after them when a

@@ -1,6 +1,6 @@
 #include "core/number_text.h"
 
-#include "ini/IniBytes.h"
+#include "ini/ini_bytes.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ std::size_t MantissaLength(std::string_view text, bool hex) {
         const char c = text[at];
         if (c == '.' && !point) {
             point = true;
-        } else if (!(hex ? isHexDigit(c) : isDecimalDigit(c))) {
+        } else if (!(hex ? ini::isHexDigit(c) : ini::isDecimalDigit(c))) {
             break;
         }
     }
@@ -22,7 +22,7 @@ std::size_t MantissaLength(std::string_view text, bool hex) {
 // The exponent's sign and digits when `text` begins with the letter and a complete exponent,
 // else empty.
 std::string_view ExponentOf(std::string_view text, char letter) {
-    if (text.empty() || lowerAscii(text.front()) != letter) {
+    if (text.empty() || ini::lowerAscii(text.front()) != letter) {
         return {};
     }
     std::size_t end = 1;
@@ -30,7 +30,7 @@ std::string_view ExponentOf(std::string_view text, char letter) {
         ++end;
     }
     const std::size_t digits = end;
-    while (end < text.size() && isDecimalDigit(text[end])) {
+    while (end < text.size() && ini::isDecimalDigit(text[end])) {
         ++end;
     }
     return end == digits ? std::string_view() : text.substr(1, end - 1);

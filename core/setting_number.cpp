@@ -8,7 +8,7 @@
 #include "core/nearest_double.h"
 #include "core/number_text.h"
 #include "core/round_to_float.h"
-#include "ini/IniBytes.h"
+#include "ini/ini_bytes.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ bool StartsWithWord(std::string_view text, std::string_view word) {
         return false;
     }
     for (std::size_t i = 0; i < word.size(); ++i) {
-        if (lowerAscii(text[i]) != word[i]) {
+        if (ini::lowerAscii(text[i]) != word[i]) {
             return false;
         }
     }
@@ -35,7 +35,8 @@ std::size_t ScanNanPayload(std::string_view text, std::size_t at) {
         if (c == ')') {
             return end + 1;
         }
-        if (!isDecimalDigit(c) && !(lowerAscii(c) >= 'a' && lowerAscii(c) <= 'z') && c != '_') {
+        if (!ini::isDecimalDigit(c) && !(ini::lowerAscii(c) >= 'a' && ini::lowerAscii(c) <= 'z') &&
+            c != '_') {
             break;
         }
     }
@@ -52,7 +53,7 @@ struct AtofReading {
 // and only its own text is converted.
 AtofReading CLocaleAtof(std::string_view text) {
     std::size_t at = 0;
-    while (at < text.size() && isIniSpace(text[at])) {
+    while (at < text.size() && ini::isIniSpace(text[at])) {
         ++at;
     }
     bool negative = false;
@@ -63,7 +64,7 @@ AtofReading CLocaleAtof(std::string_view text) {
     const std::string_view rest = text.substr(at);
     double magnitude = 0.0;
     std::size_t taken = 0;
-    if (rest.size() > 1 && rest[0] == '0' && lowerAscii(rest[1]) == 'x') {
+    if (rest.size() > 1 && rest[0] == '0' && ini::lowerAscii(rest[1]) == 'x') {
         // "0x" without a hexadecimal digit after it is the number 0 followed by other text.
         taken = 1;
         if (const std::optional<NumberText> number = ScanNumber(rest.substr(2), true)) {

@@ -1,14 +1,15 @@
 #include "core/settings_file.h"
 
-#include "ini/IniFileReader.h"
-#include "ini/IniSelection.h"
+#include "ini/ini_file_reader.h"
+#include "ini/ini_selection.h"
 
 SettingsFile ReadSettingsFile(const std::string& path) {
-    IniDocument document;
+    ini::IniDocument document;
     // Only the two values are kept, so that no settings file, however large, costs more memory
     // than its own size.
-    if (!IniFileReader(path).readInto(
-            document, IniSelection(SettingsSectionName, {ShakeIntensityKey, RequiredSpeedKey}))) {
+    if (!ini::IniFileReader(path).readInto(
+            document,
+            ini::IniSelection(SettingsSectionName, {ShakeIntensityKey, RequiredSpeedKey}))) {
         // A file that ran memory out part way counts as unreadable: what it left in the
         // document must not become settings.
         return {};

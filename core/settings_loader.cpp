@@ -10,7 +10,7 @@ namespace {
 
 // The setting under `key`; one whose lookup runs out of memory counts as missing, so that no
 // value of an earlier load stays in force.
-float ReadSetting(const IniSection& main, const char* key) noexcept {
+float ReadSetting(const ini::IniSection& main, const char* key) noexcept {
     try {
         return SettingNumber(main.get(key));
     } catch (const std::bad_alloc&) {
@@ -21,7 +21,7 @@ float ReadSetting(const IniSection& main, const char* key) noexcept {
 }  // namespace
 
 void LoadSettings() {
-    IniSection main;
+    ini::IniSection main;
     try {
         main = ReadSettingsFile(SettingsFileName).main;
     } catch (const std::bad_alloc&) {

@@ -1,7 +1,8 @@
-// The settings-text path on any bytes, in memory: the reader's text read into a document
-// must give what a deliberately naive model of the format gives, byte by byte, and so must a
-// read that keeps one section's chosen keys. Every name the document holds must be found again
-// by `get`. Now and then the same bytes go through a file and the whole reader as well.
+// The settings-text path on any bytes, in memory: the lines readLines hands out, and the text
+// read into a document, must be what a deliberately naive model of the format gives, byte by
+// byte, and so must a read that keeps one section's chosen keys. Every name the document holds
+// must be found again by `get`. Now and then the same bytes go through a file and the whole
+// reader as well.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "ini/IniFileReader.h"
+#include "ini/ini_file_reader.h"
+#include "ini/read_lines.h"
 
 namespace {
 
@@ -130,7 +132,7 @@ Model modelOf(std::string_view bytes) {
     return model;
 }
 
-void requireSame(const IniDocument& document, const Model& model) {
+void requireSame(const ini::IniDocument& document, const Model& model) {
     require(document.size() == model.size());
     auto expected = model.begin();
     for (const auto& [name, section] : document) {
@@ -140,7 +142,7 @@ void requireSame(const IniDocument& document, const Model& model) {
             require(entry.first == key->first && entry.second == key->second);
             ++key;
         }
-        const IniSection found = document.get(name);
+        const ini::IniSection found = document.get(name);
         require(found.size() == section.size());
         for (const auto& [key, value] : section) {
             require(found.get(key) == value);
@@ -149,19 +151,30 @@ void requireSame(const IniDocument& document, const Model& model) {
     }
 }
 
-IniDocument applied(std::string bytes, IniSelection selection = {}) {
-    IniDocument document;
-    require(readIniText(bytes.data(), bytes.size(), document, std::move(selection)));
+// Every line readLines hands out, copied once the whole text is split, so that a line squeezed
+// in place by a later one would show.
+std::vector<std::string> linesOf(std::string bytes) {
+    ini::LineViews lines = ini::readLines(bytes.data(), bytes.size());
+    std::vector<std::string_view> views;
+    while (const auto line = lines.next()) {
+        views.push_back(*line);
+    }
+    return {views.begin(), views.end()};
+}
+
+ini::IniDocument applied(std::string bytes, ini::IniSelection selection = {}) {
+    ini::IniDocument document;
+    require(ini::readIniText(bytes.data(), bytes.size(), document, std::move(selection)));
     return document;
 }
 
-IniDocument readFromFile(std::string_view bytes) {
+ini::IniDocument readFromFile(std::string_view bytes) {
     const std::string path = "ini_reader_fuzz.ini";
     std::FILE* file = std::fopen(path.c_str(), "wb");
     require(file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
     std::fclose(file);
-    IniDocument document;
-    require(IniFileReader(path).readInto(document));
+    ini::IniDocument document;
+    require(ini::IniFileReader(path).readInto(document));
     return document;
 }
 
@@ -169,6 +182,7 @@ IniDocument readFromFile(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    require(linesOf(std::string(bytes)) == modelLines(bytes));
     const Model model = modelOf(bytes);
     requireSame(applied(std::string(bytes)), model);
 
@@ -181,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             wanted.push_back(" " + keys.front().first + "\t");
             kept.front().second.push_back(keys.front());
         }
-        requireSame(applied(std::string(bytes), IniSelection(section, wanted)), kept);
+        requireSame(applied(std::string(bytes), ini::IniSelection(section, wanted)), kept);
     }
 
     // A few inputs go through a file too; the first one always does.

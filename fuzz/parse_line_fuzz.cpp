@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "ini/IniLine.h"
-#include "ini/IniText.h"
+#include "ini/ini_line.h"
+#include "ini/ini_text.h"
 
 namespace {
 
@@ -19,41 +19,41 @@ void require(bool holds) {
 }
 
 bool isTrimmed(const std::string& text) {
-    return text.empty() || (!isIniSpace(text.front()) && !isIniSpace(text.back()));
+    return text.empty() || (!ini::isIniSpace(text.front()) && !ini::isIniSpace(text.back()));
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string line(reinterpret_cast<const char*>(data), size);
-    ParsedLine parsed{"stale", "stale"};
-    const IniLineKind kind = parseLine(line, parsed);
+    ini::ParsedLine parsed{"stale", "stale"};
+    const ini::IniLineKind kind = ini::parseLine(line, parsed);
 
     switch (kind) {
-        case IniLineKind::Blank:
-        case IniLineKind::Comment:
-        case IniLineKind::Unrecognised:
+        case ini::IniLineKind::Blank:
+        case ini::IniLineKind::Comment:
+        case ini::IniLineKind::Unrecognised:
             require(parsed.first.empty() && parsed.second.empty());
             break;
-        case IniLineKind::Section:
+        case ini::IniLineKind::Section:
             require(parsed.second.empty() && isTrimmed(parsed.first));
             break;
-        case IniLineKind::KeyValue: {
+        case ini::IniLineKind::KeyValue: {
             require(isTrimmed(parsed.first) && isTrimmed(parsed.second));
             std::string text = line;
-            trim(text);
+            ini::trim(text);
             if (text.front() == '[') {
                 text.erase(std::min(text.find(';'), text.size()));
             }
             std::string search = text;
-            replaceAll(search, "\\=", "  ");
+            ini::replaceAll(search, "\\=", "  ");
             const auto split = search.find('=');
             require(split != std::string::npos);
             std::string key = text.substr(0, split);
-            trim(key);
-            replaceAll(key, "\\=", "=");
+            ini::trim(key);
+            ini::replaceAll(key, "\\=", "=");
             std::string value = text.substr(split + 1);
-            trim(value);
+            ini::trim(value);
             require(parsed.first == key && parsed.second == value);
             break;
         }

@@ -2,9 +2,11 @@
 
 #include <string>
 
-#include "ini/IniBytes.h"
+#include "ini/ini_bytes.h"
 
-// The byte rules of IniBytes.h on owned strings, for the INI tables and the line parser.
+namespace ini {
+
+// The byte rules of ini_bytes.h on owned strings, for the INI tables and the line parser.
 
 // Removes whitespace bytes from the end, then from the start, of `text`, in place.
 void trim(std::string& text);
@@ -15,3 +17,5 @@ void foldKey(std::string& name);
 // Replaces, in place, every occurrence of `from` in `text` by `to`, scanning left to right and
 // never searching inserted text again. An empty `from` leaves `text` unchanged.
 void replaceAll(std::string& text, const std::string& from, const std::string& to);
+
+}  // namespace ini

@@ -1,4 +1,4 @@
-#include "ini/IniFileReader.h"
+#include "ini/ini_file_reader.h"
 
 #include <cstdint>
 #include <limits>
@@ -7,12 +7,14 @@
 #include <optional>
 #include <utility>
 
-#include "ini/IniParseState.h"
-#include "ini/IniTextLines.h"
+#include "ini/ini_parse_state.h"
+#include "ini/read_lines.h"
+
+namespace ini {
 
 bool readIniText(char* text, std::size_t size, IniDocument& document, IniSelection selection) {
     try {
-        IniTextLines lines(text, size);
+        LineViews lines = readLines(text, size);
         IniParseState state(document, std::move(selection));
         while (const auto line = lines.next()) {
             state.apply(*line);
@@ -43,3 +45,5 @@ bool IniFileReader::readInto(IniDocument& document, IniSelection selection) {
     stream.close();
     return readIniText(text.get(), read, document, std::move(selection));
 }
+
+}  // namespace ini

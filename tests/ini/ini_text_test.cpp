@@ -1,10 +1,14 @@
+#include "ini/ini_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "ini/IniText.h"
-
 namespace {
+
+using ini::foldKey;
+using ini::replaceAll;
+using ini::trim;
 
 struct TextCase {
     std::string input;

@@ -1,12 +1,15 @@
+#include "ini/read_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "ini/IniTextLines.h"
-
 namespace {
+
+using ini::LineViews;
+using ini::readLines;
 
 using namespace std::string_view_literals;
 
@@ -14,7 +17,7 @@ using namespace std::string_view_literals;
 // squeezed in place later on would show here.
 std::vector<std::string> linesOf(std::string_view text) {
     std::string bytes(text);
-    IniTextLines lines(bytes.data(), bytes.size());
+    LineViews lines = readLines(bytes.data(), bytes.size());
     std::vector<std::string_view> views;
     while (const auto line = lines.next()) {
         views.push_back(*line);
@@ -23,7 +26,7 @@ std::vector<std::string> linesOf(std::string_view text) {
     return {views.begin(), views.end()};
 }
 
-TEST(IniTextLinesTest, LineFeedsSplitWhileCarriageReturnsAndNulsVanish) {
+TEST(ReadLinesTest, LineFeedsSplitWhileCarriageReturnsAndNulsVanish) {
     struct SplitCase {
         std::string_view text;
         std::vector<std::string> lines;
@@ -48,7 +51,7 @@ TEST(IniTextLinesTest, LineFeedsSplitWhileCarriageReturnsAndNulsVanish) {
     }
 }
 
-TEST(IniTextLinesTest, AByteOrderMarkIsDroppedOnlyAtTheVeryStart) {
+TEST(ReadLinesTest, AByteOrderMarkIsDroppedOnlyAtTheVeryStart) {
     struct MarkCase {
         std::string_view text;
         std::vector<std::string> lines;

@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "ini/IniText.h"
+#include "ini/ini_text.h"
+
+namespace ini {
 
 // An ordered table of named values. Names are folded (see foldKey) before every store and
 // lookup, so "Main", "MAIN" and " main " are one name. Entries keep the order in which their
@@ -59,3 +61,5 @@ private:
 using IniSection = IniTable<std::string>;
 // Folded section name -> section.
 using IniDocument = IniTable<IniSection>;
+
+}  // namespace ini

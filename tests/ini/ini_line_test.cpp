@@ -1,10 +1,14 @@
+#include "ini/ini_line.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "ini/IniLine.h"
-
 namespace {
+
+using ini::IniLineKind;
+using ini::ParsedLine;
+using ini::parseLine;
 
 struct LineCase {
     std::string line;
@@ -22,7 +26,7 @@ void expectParsed(const LineCase& c) {
     EXPECT_EQ(parsed.second, c.value);
 }
 
-using enum IniLineKind;
+using enum ini::IniLineKind;
 
 TEST(IniLineTest, BlankCommentAndUnrecognisedLinesCarryNoText) {
     const LineCase cases[] = {

@@ -1,12 +1,18 @@
+#include "ini/ini_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <clocale>
 #include <string_view>
 
-#include "ini/IniBytes.h"
-
 namespace {
+
+using ini::isDecimalDigit;
+using ini::isHexDigit;
+using ini::isIniSpace;
+using ini::lowerAscii;
+using ini::trimmed;
 
 // The settings-text byte classes are those of the C library in the "C" locale, for each of the
 // 256 bytes, the ones of 0x80 and above included.

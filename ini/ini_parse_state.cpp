@@ -1,8 +1,11 @@
-#include "ini/IniParseState.h"
+#include "ini/ini_parse_state.h"
 
+#include <string>
 #include <utility>
 
-#include "ini/IniLine.h"
+#include "ini/ini_line.h"
+
+namespace ini {
 
 IniParseState::IniParseState(IniDocument& document, IniSelection selection)
     : document(document), selection(std::move(selection)) {}
@@ -16,7 +19,7 @@ void IniParseState::apply(std::string_view line) {
             break;
         case IniLineKind::KeyValue:
             if (current != nullptr) {
-                unescapeKey(parts.name, key);
+                std::string key = unescapeKey(parts.name);
                 if (selection.keepsKey(key)) {
                     (*current)[std::move(key)].assign(parts.value);
                 }
@@ -28,3 +31,5 @@ void IniParseState::apply(std::string_view line) {
             break;
     }
 }
+
+}  // namespace ini

@@ -1,3 +1,5 @@
+#include "ini/ini_file_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,15 +13,16 @@
 #include <string>
 #include <string_view>
 
-#include "ini/IniFileReader.h"
-
 #if !defined(_WIN32)
 #include <sys/stat.h>
 #endif
 
-#include "DescribeDocument.h"
+#include "describe_document.h"
 
 namespace {
+
+using ini::IniDocument;
+using ini::IniFileReader;
 
 namespace fs = std::filesystem;
 using namespace std::string_view_literals;

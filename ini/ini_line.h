@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+namespace ini {
+
 // What one line of an INI file is.
 enum class IniLineKind : std::uint8_t {
     Blank = 0,         // nothing but whitespace
@@ -33,4 +35,6 @@ struct IniLineParts {
 [[nodiscard]] IniLineParts classifyLine(std::string_view line);
 
 // A key as classifyLine leaves it, with each "\=" turned into '='.
-void unescapeKey(std::string_view raw, std::string& key);
+[[nodiscard]] std::string unescapeKey(std::string_view raw);
+
+}  // namespace ini

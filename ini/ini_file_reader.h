@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <string>
 
-#include "ini/IniSelection.h"
-#include "ini/IniTable.h"
+#include "ini/ini_selection.h"
+#include "ini/ini_table.h"
 #include "platform/read_only_file.h"
+
+namespace ini {
 
 // Applies the lines of `text`, or those of them in `selection`, on top of what `document`
 // already holds: sections read again are reopened and repeated keys take the newer value. The
@@ -35,3 +37,5 @@ public:
 private:
     platform::read_only_file stream;
 };
+
+}  // namespace ini

@@ -1,10 +1,12 @@
-#include "ini/IniSelection.h"
+#include "ini/ini_selection.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "ini/IniBytes.h"
-#include "ini/IniText.h"
+#include "ini/ini_bytes.h"
+#include "ini/ini_text.h"
+
+namespace ini {
 
 namespace {
 
@@ -34,3 +36,5 @@ bool IniSelection::keepsKey(std::string_view key) const {
                return foldsTo(key, folded);
            });
 }
+
+}  // namespace ini

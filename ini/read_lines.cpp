@@ -1,7 +1,9 @@
-#include "ini/IniTextLines.h"
+#include "ini/read_lines.h"
 
 #include <cstring>
 #include <string_view>
+
+namespace ini {
 
 namespace {
 
@@ -33,14 +35,14 @@ std::string_view withoutDroppedBytes(char* begin, char* end, bool textHasNul) {
 
 }  // namespace
 
-IniTextLines::IniTextLines(char* text, std::size_t size)
+LineViews::LineViews(char* text, std::size_t size)
     : at(text), end(text + size), done(size == 0), hasNul(!done && find(at, end, '\0') != nullptr) {
     if (std::string_view(text, size).starts_with(utf8ByteOrderMark)) {
         at += utf8ByteOrderMark.size();
     }
 }
 
-std::optional<std::string_view> IniTextLines::next() {
+std::optional<std::string_view> LineViews::next() {
     if (done) {
         return std::nullopt;
     }
@@ -51,3 +53,9 @@ std::optional<std::string_view> IniTextLines::next() {
     at = done ? end : lineFeed + 1;
     return line;
 }
+
+LineViews readLines(char* text, std::size_t size) {
+    return {text, size};
+}
+
+}  // namespace ini

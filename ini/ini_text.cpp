@@ -1,6 +1,8 @@
-#include "ini/IniText.h"
+#include "ini/ini_text.h"
 
 #include <string_view>
+
+namespace ini {
 
 void trim(std::string& text) {
     const std::string_view kept = trimmed(text);
@@ -24,3 +26,5 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
         text.replace(at, from.size(), to);
     }
 }
+
+}  // namespace ini

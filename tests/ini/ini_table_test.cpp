@@ -1,12 +1,16 @@
+#include "ini/ini_table.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "DescribeDocument.h"
-#include "ini/IniTable.h"
+#include "describe_document.h"
 
 namespace {
+
+using ini::IniDocument;
+using ini::IniSection;
 
 std::vector<std::string> namesOf(const IniSection& section) {
     std::vector<std::string> names;

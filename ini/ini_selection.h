@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+namespace ini {
+
 // Which sections and keys of a text a read keeps: everything, or some keys of one section.
 // A reader that needs only a few values names them, so that the memory a read takes does not
 // grow with the rest of the file. Names match as the tables match them (see foldKey).
@@ -22,3 +24,5 @@ private:
     std::string section;            // folded
     std::vector<std::string> keys;  // folded
 };
+
+}  // namespace ini

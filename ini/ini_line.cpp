@@ -1,7 +1,9 @@
-#include "ini/IniLine.h"
+#include "ini/ini_line.h"
 
-#include "ini/IniBytes.h"
-#include "ini/IniText.h"
+#include "ini/ini_bytes.h"
+#include "ini/ini_text.h"
+
+namespace ini {
 
 namespace {
 
@@ -41,20 +43,23 @@ IniLineParts classifyLine(std::string_view line) {
             trimmed(line.substr(equals + 1))};
 }
 
-void unescapeKey(std::string_view raw, std::string& key) {
-    key.assign(raw);
+std::string unescapeKey(std::string_view raw) {
+    std::string key(raw);
     if (raw.find('\\') != std::string_view::npos) {
         replaceAll(key, "\\=", "=");
     }
+    return key;
 }
 
 IniLineKind parseLine(std::string line, ParsedLine& parsed) {
     const IniLineParts parts = classifyLine(line);
     if (parts.kind == IniLineKind::KeyValue) {
-        unescapeKey(parts.name, parsed.first);
+        parsed.first = unescapeKey(parts.name);
     } else {
         parsed.first.assign(parts.name);
     }
     parsed.second.assign(parts.value);
     return parts.kind;
 }
+
+}  // namespace ini

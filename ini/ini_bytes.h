@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+namespace ini {
+
 // The byte rules of settings text, for the INI reader, the number reading and the checker alike.
 // Text is never decoded: every byte of 0x80 and above is a byte like any other, and no locale is
 // consulted, so the rules hold whatever locale the host has set.
@@ -34,3 +36,5 @@ constexpr std::string_view trimmed(std::string_view text) {
     }
     return text;
 }
+
+}  // namespace ini

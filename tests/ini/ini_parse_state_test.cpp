@@ -4,10 +4,14 @@
 #include <string_view>
 #include <utility>
 
-#include "DescribeDocument.h"
-#include "ini/IniFileReader.h"
+#include "describe_document.h"
+#include "ini/ini_file_reader.h"
 
 namespace {
+
+using ini::IniDocument;
+using ini::IniSelection;
+using ini::readIniText;
 
 std::string readText(std::string_view text, IniSelection selection = {}) {
     std::string bytes(text);

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <string>
 #include <string_view>
 
-#include "ini/IniSelection.h"
-#include "ini/IniTable.h"
+#include "ini/ini_selection.h"
+#include "ini/ini_table.h"
+
+namespace ini {
 
 // Applies the lines of one text to a document, in text order, remembering between lines which
 // section they fall in. A header opens (or reopens) its section, even with no keys after it; a
@@ -23,5 +24,6 @@ private:
     // The section of the last header, or none before the first header or after one outside the
     // selection. Only headers insert into the document, so the pointer outlives key lines.
     IniSection* current = nullptr;
-    std::string key;  // reused for every key line
 };
+
+}  // namespace ini
