@@ -63,7 +63,7 @@ LibraryReading ReadLibrary(const std::string& file) {
     }
     const std::optional<FileVersion> version = ReadFileVersion(*image, bytes);
     reading.velmorant = version && version->productName == "Velmorant";
-    reading.loadable = image->library && image->machine == MachineI386 && !image->wide;
+    reading.loadable = image->library() && image->machine == MachineI386 && !image->wide;
     if (version) {
         reading.version = *version;
     }

@@ -103,7 +103,7 @@ GameIdentification IdentifyGame(const ByteSource& bytes) {
         result.kind = Kind::NotX86;
         return result;
     }
-    if (image.library) {
+    if (image.library()) {
         result.kind = Kind::Library;
         return result;
     }

@@ -1,8 +1,9 @@
 // The checker's reading of a game executable, on any bytes a player's folder may hold: the
-// headers either come back with every section's file data inside the file or are refused with
-// a reason, every byte of the loaded image is placed inside the file or said not to be there,
-// and a build is named only when its signature word is where the loaded image would hold it.
-// Now and then the same bytes go through a file, and must be judged the same.
+// headers either come back with every section's file data inside the file and only the data
+// directories the optional header holds, or are refused with a reason; every byte of the
+// loaded image is placed inside the file or said not to be there, and a build is named only
+// when its signature word is where the loaded image would hold it. Now and then the same bytes
+// go through a file, and must be judged the same.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -92,11 +93,16 @@ void requireJudged(const GameIdentification& found, const ByteSource& bytes) {
         require(section.rawSize == 0 ||
                 std::uint64_t{section.rawOffset} + section.rawSize <= bytes.size());
     }
+    const std::uint32_t directoriesAt = image.wide ? 112 : 96;
+    require(image.directories.empty() ||
+            (image.directories.size() <= PeImage::KnownDirectories &&
+             image.directories.size() <= image.statedDirectories &&
+             directoriesAt + image.directories.size() * 8 <= image.optionalHeaderSize));
     requireImagePlaced(image, bytes);
     require(found.imageBase == image.imageBase);
     require((image.machine != MachineI386 || image.wide) == (found.kind == Kind::NotX86));
     require((found.kind == Kind::Library) ==
-            (image.machine == MachineI386 && !image.wide && image.library));
+            (image.machine == MachineI386 && !image.wide && image.library()));
     require(found.kind != Kind::NotAProgram && found.kind != Kind::Unreadable);
     if (found.kind == Kind::Packed) {
         require(found.build == UnknownHostBuild);

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// `value` as the reasons for refusing an executable write header fields: "0x14C".
+std::string HexText(std::uint64_t value);
