@@ -12,6 +12,8 @@
 #include "host/build_signatures.h"
 #include "ini/IniBytes.h"
 
+namespace checker {
+
 namespace {
 
 std::string Lowered(std::string text) {
@@ -122,3 +124,5 @@ PluginInstallation FindPlugin(const std::string& folder) {
     }
     return installation;
 }
+
+}  // namespace checker

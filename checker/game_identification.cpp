@@ -11,6 +11,8 @@
 #include "checker/pe_image.h"
 #include "host/build_signatures.h"
 
+namespace checker {
+
 namespace {
 
 // Where the plug-in's preferred-base addresses start: it reads each one at the running image's
@@ -132,3 +134,5 @@ GameIdentification IdentifyGame(const ByteSource& bytes) {
     }
     return result;
 }
+
+}  // namespace checker

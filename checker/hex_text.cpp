@@ -1,5 +1,7 @@
 #include "checker/hex_text.h"
 
+namespace checker {
+
 std::string HexText(std::uint64_t value) {
     std::string digits;
     do {
@@ -8,3 +10,5 @@ std::string HexText(std::uint64_t value) {
     } while (value != 0);
     return "0x" + digits;
 }
+
+}  // namespace checker

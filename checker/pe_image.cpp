@@ -7,6 +7,8 @@
 
 #include "checker/hex_text.h"
 
+namespace checker {
+
 namespace {
 
 // The Windows loader refuses images with more sections than this.
@@ -185,3 +187,5 @@ ImageByte LocateImageByte(const PeImage& image, std::uint32_t rva) {
     }
     return {};
 }
+
+}  // namespace checker

@@ -8,6 +8,8 @@
 
 #include "checker/byte_source.h"
 
+namespace checker {
+
 // The headers of a Windows executable: where each piece of the loaded image comes from in the
 // file, and what a loader needs besides. Read from any file a player points at, so nothing in
 // them is trusted beyond what reading them checks.
@@ -82,3 +84,5 @@ struct ImageByte {
     bool executable = false;  // in a section of code
 };
 ImageByte LocateImageByte(const PeImage& image, std::uint32_t rva);
+
+}  // namespace checker

@@ -21,6 +21,8 @@
 #include "ini/IniText.h"
 #include "ini/IniTextLines.h"
 
+namespace checker {
+
 namespace {
 
 std::string Folded(std::string_view name) {
@@ -322,3 +324,5 @@ std::vector<Advice> SettingsAdvice(const SettingsCheck& check, const std::string
     }
     return advice;
 }
+
+}  // namespace checker

@@ -22,6 +22,12 @@
 
 namespace {
 
+using checker::ByteSource;
+using checker::GameIdentification;
+using checker::ImageByte;
+using checker::PeImage;
+using checker::PeSection;
+
 void require(bool holds) {
     if (!holds) {
         std::abort();
@@ -29,7 +35,7 @@ void require(bool holds) {
 }
 
 void requirePlaced(const PeImage& image, const ByteSource& bytes, std::uint32_t rva) {
-    const ImageByte place = LocateImageByte(image, rva);
+    const ImageByte place = checker::LocateImageByte(image, rva);
     switch (place.origin) {
         case ImageByte::Origin::File:
             // The headers are read where they are; a section's byte only from its file data,
@@ -67,7 +73,7 @@ void requireImagePlaced(const PeImage& image, const ByteSource& bytes) {
 std::uint32_t WordAt(const PeImage& image, const ByteSource& bytes, std::uint32_t rva) {
     std::uint32_t word = 0;
     for (std::uint32_t i = 0; i < 4; ++i) {
-        const ImageByte place = LocateImageByte(image, rva + i);
+        const ImageByte place = checker::LocateImageByte(image, rva + i);
         std::array<std::uint8_t, 1> byte{};
         if (place.origin == ImageByte::Origin::File) {
             require(bytes.read(place.fileOffset, byte));
@@ -80,7 +86,7 @@ std::uint32_t WordAt(const PeImage& image, const ByteSource& bytes, std::uint32_
 
 void requireJudged(const GameIdentification& found, const ByteSource& bytes) {
     using Kind = GameIdentification::Kind;
-    const auto parsed = ParsePeImage(bytes);
+    const auto parsed = checker::ParsePeImage(bytes);
     if (const auto* problem = std::get_if<std::string>(&parsed)) {
         require(!problem->empty());
         require(found.kind == Kind::Damaged || found.kind == Kind::NotAProgram);
@@ -100,9 +106,9 @@ void requireJudged(const GameIdentification& found, const ByteSource& bytes) {
              directoriesAt + image.directories.size() * 8 <= image.optionalHeaderSize));
     requireImagePlaced(image, bytes);
     require(found.imageBase == image.imageBase);
-    require((image.machine != MachineI386 || image.wide) == (found.kind == Kind::NotX86));
+    require((image.machine != checker::MachineI386 || image.wide) == (found.kind == Kind::NotX86));
     require((found.kind == Kind::Library) ==
-            (image.machine == MachineI386 && !image.wide && image.library()));
+            (image.machine == checker::MachineI386 && !image.wide && image.library()));
     require(found.kind != Kind::NotAProgram && found.kind != Kind::Unreadable);
     if (found.kind == Kind::Packed) {
         require(found.build == UnknownHostBuild);
@@ -122,15 +128,15 @@ GameIdentification IdentifiedFromFile(std::span<const std::uint8_t> bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     require(file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
     std::fclose(file);
-    return IdentifyGameFile(path);
+    return checker::IdentifyGameFile(path);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> input(data, size);
-    const MemoryBytes bytes(input);
-    const GameIdentification found = IdentifyGame(bytes);
+    const checker::MemoryBytes bytes(input);
+    const GameIdentification found = checker::IdentifyGame(bytes);
     requireJudged(found, bytes);
 
     // A few inputs go through a file too; the first one always does.

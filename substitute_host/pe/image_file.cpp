@@ -12,6 +12,9 @@ namespace pe {
 
 namespace {
 
+using checker::HexText;
+using checker::PeImage;
+
 constexpr std::uint32_t Page = 0x1000;
 // The fields of a PE32 optional header before its data directories.
 constexpr std::uint32_t Pe32Fields = 96;
@@ -20,7 +23,7 @@ constexpr std::uint32_t Pe32Fields = 96;
 // for i386, a layout other than the one it maps by, headers past the file's end and sections
 // outside the image.
 void CheckLoadable(const PeImage& image, std::uint64_t fileSize) {
-    if (image.machine != MachineI386) {
+    if (image.machine != checker::MachineI386) {
         throw ImageRefused("not a PE32 i386 DLL: machine " + HexText(image.machine));
     }
     constexpr std::uint16_t dll = PeImage::ExecutableImage | PeImage::DynamicLinkLibrary;
@@ -51,7 +54,7 @@ void CheckLoadable(const PeImage& image, std::uint64_t fileSize) {
     if (image.headersSize > fileSize) {
         throw ImageRefused("the file is truncated: it ends inside its headers");
     }
-    for (const PeSection& section : image.sections) {
+    for (const checker::PeSection& section : image.sections) {
         const std::uint64_t extent =
             section.virtualSize != 0 ? section.virtualSize : section.rawSize;
         if (section.virtualAddress % Page != 0 || section.virtualAddress < image.headersSize ||
@@ -64,7 +67,7 @@ void CheckLoadable(const PeImage& image, std::uint64_t fileSize) {
 }  // namespace
 
 ImageFile ParseImageFile(std::vector<std::uint8_t> bytes) {
-    auto read = ParsePeImage(MemoryBytes(bytes));
+    auto read = checker::ParsePeImage(checker::MemoryBytes(bytes));
     if (const auto* refusal = std::get_if<std::string>(&read)) {
         throw ImageRefused(*refusal);
     }

@@ -16,7 +16,7 @@ namespace pe {
 
 struct ImageFile {
     std::vector<std::uint8_t> bytes;
-    PeImage headers;
+    checker::PeImage headers;
 };
 
 // Reads and checks the file at `path`. Throws ImageRefused, whose what() is one line saying

@@ -10,6 +10,7 @@
 #include "checker/memory_bytes.h"
 #include "checker/pe32_writer.h"
 
+namespace checker {
 namespace {
 
 using Origin = ImageByte::Origin;
@@ -84,3 +85,4 @@ TEST(PeImageTest, DataDirectoriesAreThoseTheHeaderStatesAndHoldsUpToSixteen) {
 }
 
 }  // namespace
+}  // namespace checker
