@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+namespace checker {
+
 // Bytes read at any offset of something that may be large, short or hostile: nothing is read
 // beyond what a request asks for.
 class ByteSource {
@@ -12,3 +14,5 @@ public:
     // Fills `bytes` from `offset`; false when the source cannot give all of them.
     virtual bool read(std::uint64_t offset, std::span<std::uint8_t> bytes) const = 0;
 };
+
+}  // namespace checker

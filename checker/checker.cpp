@@ -14,6 +14,8 @@
 #include "host/build_signatures.h"
 #include "velmorant_version.h"
 
+namespace checker {
+
 namespace {
 
 constexpr const char* Usage =
@@ -294,3 +296,5 @@ int RunChecker(const CheckerStart& start, PlayerConsole& console) {
     }
     return status;
 }
+
+}  // namespace checker

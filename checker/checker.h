@@ -5,6 +5,8 @@
 
 #include "checker/player_console.h"
 
+namespace checker {
+
 // velmorant-check: tells a player whether the plug-in will shake the camera in a game folder,
 // and if not, the reason and what to do.
 struct CheckerStart {
@@ -22,3 +24,5 @@ struct CheckerStart {
 // 2 when there is nothing to check (a usage error, a path that does not exist, a folder
 // without a program).
 int RunChecker(const CheckerStart& start, PlayerConsole& console);
+
+}  // namespace checker

@@ -1,5 +1,7 @@
 #include "checker/file_bytes.h"
 
+namespace checker {
+
 FileBytes::FileBytes(const std::string& path)
     : file(platform::utf8_name{path}), length(file.size()) {}
 
@@ -10,3 +12,5 @@ bool FileBytes::read(std::uint64_t offset, std::span<std::uint8_t> bytes) const 
     return file.read_at(offset, reinterpret_cast<char*>(bytes.data()), bytes.size()) ==
            bytes.size();
 }
+
+}  // namespace checker

@@ -8,6 +8,8 @@
 #include "checker/byte_source.h"
 #include "platform/read_only_file.h"
 
+namespace checker {
+
 // A file's bytes, read on request. `open()` is false when the file could not be opened as a
 // regular file. `path` is the checker's text (UTF-8 on Windows).
 class FileBytes : public ByteSource {
@@ -21,3 +23,5 @@ private:
     mutable platform::read_only_file file;
     std::optional<std::uint64_t> length;
 };
+
+}  // namespace checker

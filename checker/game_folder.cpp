@@ -12,6 +12,8 @@
 #include "host/build_signatures.h"
 #include "ini/ini_bytes.h"
 
+namespace checker {
+
 namespace {
 
 std::string Lowered(std::string text) {
@@ -63,7 +65,7 @@ LibraryReading ReadLibrary(const std::string& file) {
     }
     const std::optional<FileVersion> version = ReadFileVersion(*image, bytes);
     reading.velmorant = version && version->productName == "Velmorant";
-    reading.loadable = image->library && image->machine == MachineI386 && !image->wide;
+    reading.loadable = image->library() && image->machine == MachineI386 && !image->wide;
     if (version) {
         reading.version = *version;
     }
@@ -122,3 +124,5 @@ PluginInstallation FindPlugin(const std::string& folder) {
     }
     return installation;
 }
+
+}  // namespace checker

@@ -7,6 +7,8 @@
 #include "checker/game_identification.h"
 #include "checker/version_resource.h"
 
+namespace checker {
+
 // What a game folder holds that the plug-in's work depends on: the game's program and the
 // copies of the plug-in.
 
@@ -43,3 +45,5 @@ struct PluginInstallation {
 inline constexpr const char* PluginFileName = "velmorant.dll";
 
 PluginInstallation FindPlugin(const std::string& folder);
+
+}  // namespace checker

@@ -11,6 +11,8 @@
 #include "checker/pe_image.h"
 #include "host/build_signatures.h"
 
+namespace checker {
+
 namespace {
 
 // Where the plug-in's preferred-base addresses start: it reads each one at the running image's
@@ -103,7 +105,7 @@ GameIdentification IdentifyGame(const ByteSource& bytes) {
         result.kind = Kind::NotX86;
         return result;
     }
-    if (image.library) {
+    if (image.library()) {
         result.kind = Kind::Library;
         return result;
     }
@@ -132,3 +134,5 @@ GameIdentification IdentifyGame(const ByteSource& bytes) {
     }
     return result;
 }
+
+}  // namespace checker

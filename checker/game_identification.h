@@ -5,6 +5,8 @@
 
 #include "checker/byte_source.h"
 
+namespace checker {
+
 // Which build of the game an executable file is, told by the signature words the plug-in
 // compares, read from where the loaded image would hold them.
 struct GameIdentification {
@@ -26,3 +28,5 @@ GameIdentification IdentifyGameFile(const std::string& path);
 
 // The same for an executable's bytes, from wherever they come.
 GameIdentification IdentifyGame(const ByteSource& bytes);
+
+}  // namespace checker

@@ -10,14 +10,14 @@ namespace {
 
 // Windows hands the program its arguments as UTF-16, which names any file; elsewhere they are
 // the bytes the shell passed.
-int Run(int argc, NativeCharacter** argv) {
-    PlayerConsole& console = StandardConsole();
+int Run(int argc, checker::NativeCharacter** argv) {
+    checker::PlayerConsole& console = checker::StandardConsole();
     try {
-        CheckerStart start{{}, ConsoleIsThisProgramsAlone()};
+        checker::CheckerStart start{{}, checker::ConsoleIsThisProgramsAlone()};
         for (int i = 1; i < argc; ++i) {
-            start.arguments.push_back(CheckerText(argv[i]));
+            start.arguments.push_back(checker::CheckerText(argv[i]));
         }
-        return RunChecker(start, console);
+        return checker::RunChecker(start, console);
     } catch (const std::bad_alloc&) {
         console.write("velmorant-check: out of memory\n");
     } catch (const std::exception& error) {

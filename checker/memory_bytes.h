@@ -7,6 +7,8 @@
 
 #include "checker/byte_source.h"
 
+namespace checker {
+
 // Bytes already in memory, read as a file's would be. It holds a view: the bytes must outlive it.
 class MemoryBytes : public ByteSource {
 public:
@@ -23,3 +25,5 @@ public:
 private:
     std::span<const std::uint8_t> bytes;
 };
+
+}  // namespace checker

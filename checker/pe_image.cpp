@@ -1,15 +1,20 @@
 #include "checker/pe_image.h"
 
+#include <algorithm>
 #include <array>
-#include <cstddef>
+#include <optional>
+#include <utility>
+
+#include "checker/hex_text.h"
+
+namespace checker {
 
 namespace {
 
 // The Windows loader refuses images with more sections than this.
 constexpr std::uint32_t MostSections = 96;
 constexpr std::uint32_t SectionHeaderSize = 40;
-constexpr std::uint32_t CodeSection = 0x00000020;
-constexpr std::uint32_t ExecutableSection = 0x20000000;
+constexpr std::uint32_t DirectorySize = 8;
 
 template <std::size_t N>
 class Header {
@@ -42,7 +47,47 @@ std::string SectionName(const std::array<std::uint8_t, SectionHeaderSize>& heade
     return name;
 }
 
+constexpr const char* OptionalHeaderCut =
+    "the file is truncated: it ends inside its optional header";
+
+struct Directories {
+    std::uint32_t stated = 0;
+    std::vector<PeDataDirectory> held;
+};
+
+// The data directories of the optional header at `optional`: as many as it says it has, of
+// those a loader knows, that lie inside it. None when the file ends first.
+std::optional<Directories> ReadDirectories(const ByteSource& bytes, std::uint64_t optional,
+                                           std::uint32_t optionalSize, bool wide) {
+    Directories directories;
+    const std::uint32_t countAt = wide ? 108 : 92;
+    if (optionalSize < countAt + 4) {
+        return directories;
+    }
+    const Header<4> count(bytes, optional + countAt);
+    if (!count.valid()) {
+        return std::nullopt;
+    }
+    directories.stated = count.u32(0);
+    const std::uint32_t first = countAt + 4;
+    for (std::uint32_t i = 0; i < std::min(directories.stated, PeImage::KnownDirectories) &&
+                              first + (i + 1) * DirectorySize <= optionalSize;
+         ++i) {
+        const Header<DirectorySize> entry(bytes, optional + first + i * DirectorySize);
+        if (!entry.valid()) {
+            return std::nullopt;
+        }
+        directories.held.push_back({entry.u32(0), entry.u32(4)});
+    }
+    return directories;
+}
+
 }  // namespace
+
+PeDataDirectory PeImage::directory(PeDirectory index) const {
+    const auto at = static_cast<std::size_t>(index);
+    return at < directories.size() ? directories[at] : PeDataDirectory{};
+}
 
 std::variant<PeImage, std::string> ParsePeImage(const ByteSource& bytes) {
     const Header<2> magic(bytes, 0);
@@ -66,28 +111,38 @@ std::variant<PeImage, std::string> ParsePeImage(const ByteSource& bytes) {
     PeImage image;
     image.machine = file.u16(4);
     const std::uint32_t sectionCount = file.u16(6);
-    const std::uint32_t optionalSize = file.u16(20);
-    image.library = (file.u16(22) & 0x2000) != 0;
+    image.optionalHeaderSize = file.u16(20);
+    image.characteristics = file.u16(22);
     if (sectionCount == 0 || sectionCount > MostSections) {
         return "a damaged Windows executable: " + std::to_string(sectionCount) + " sections";
     }
 
     const std::uint64_t optional = pe + 24;
     const Header<64> header(bytes, optional);
-    if (optionalSize < 64 || !header.valid()) {
-        return optionalSize < 64 ? "a damaged Windows executable: its optional header is too short"
-                                 : "the file is truncated: it ends inside its optional header";
+    if (image.optionalHeaderSize < 64 || !header.valid()) {
+        return image.optionalHeaderSize < 64
+                   ? "a damaged Windows executable: its optional header is too short"
+                   : OptionalHeaderCut;
     }
     const std::uint16_t kind = header.u16(0);
     if (kind != 0x10B && kind != 0x20B) {
         return "a damaged Windows executable: unknown optional header kind";
     }
     image.wide = kind == 0x20B;
+    image.entryPoint = header.u32(16);
     image.imageBase = image.wide ? header.u64(24) : header.u32(28);
+    image.sectionAlignment = header.u32(32);
     image.imageSize = header.u32(56);
     image.headersSize = header.u32(60);
+    std::optional<Directories> directories =
+        ReadDirectories(bytes, optional, image.optionalHeaderSize, image.wide);
+    if (!directories) {
+        return OptionalHeaderCut;
+    }
+    image.statedDirectories = directories->stated;
+    image.directories = std::move(directories->held);
 
-    const std::uint64_t table = optional + optionalSize;
+    const std::uint64_t table = optional + image.optionalHeaderSize;
     for (std::uint32_t i = 0; i < sectionCount; ++i) {
         const Header<SectionHeaderSize> entry(bytes, table + std::uint64_t{i} * SectionHeaderSize);
         if (!entry.valid()) {
@@ -99,10 +154,12 @@ std::variant<PeImage, std::string> ParsePeImage(const ByteSource& bytes) {
         section.virtualAddress = entry.u32(12);
         section.rawSize = entry.u32(16);
         section.rawOffset = entry.u32(20);
-        section.executable = (entry.u32(36) & (CodeSection | ExecutableSection)) != 0;
+        section.characteristics = entry.u32(36);
         if (section.rawSize != 0 &&
             std::uint64_t{section.rawOffset} + section.rawSize > bytes.size()) {
-            return "the file is truncated: section " + section.name + " ends past the file's end";
+            return "the file is truncated: section " + section.name +
+                   " ends past the file's end (" + HexText(section.rawOffset) + " + " +
+                   HexText(section.rawSize) + " > " + HexText(bytes.size()) + ")";
         }
         image.sections.push_back(section);
     }
@@ -124,9 +181,11 @@ ImageByte LocateImageByte(const PeImage& image, std::uint32_t rva) {
         const std::uint32_t within = rva - section.virtualAddress;
         if (within < section.rawSize) {
             return {ImageByte::Origin::File, std::uint64_t{section.rawOffset} + within,
-                    section.executable};
+                    section.executable()};
         }
-        return {ImageByte::Origin::RunTimeOnly, 0, section.executable};
+        return {ImageByte::Origin::RunTimeOnly, 0, section.executable()};
     }
     return {};
 }
+
+}  // namespace checker

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace checker {
+
 namespace {
 
 // The length of the UTF-8 character starting with `lead`; 1 for a stray byte.
@@ -87,3 +89,5 @@ std::string Wrapped(std::string_view text, std::size_t indent) {
     out += std::string(margin, ' ') + line + "\n";
     return out;
 }
+
+}  // namespace checker

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace checker {
+
 // Text for an 80-column console window.
 
 inline constexpr std::size_t ConsoleColumns = 80;
@@ -16,3 +18,5 @@ std::size_t DisplayWidth(std::string_view text);
 // word only when the word alone is too long; the first line keeps the text's leading spaces,
 // and the lines after it are indented by `indent` spaces. Each line ends in a line feed.
 std::string Wrapped(std::string_view text, std::size_t indent);
+
+}  // namespace checker

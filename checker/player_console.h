@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+namespace checker {
+
 // Where the report goes and where the player answers it: the console, or a test's own.
 class PlayerConsole {
 public:
@@ -13,3 +15,5 @@ public:
 protected:
     ~PlayerConsole() = default;
 };
+
+}  // namespace checker

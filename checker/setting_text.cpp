@@ -8,6 +8,8 @@
 
 #include "core/setting_number.h"
 
+namespace checker {
+
 namespace {
 
 // A positive number in decimal: its significant digits, the first not 0, and the power of ten
@@ -166,3 +168,5 @@ std::string SettingText(float value) {
     }
     return sign + exact.rounded(9).text(magnitude);
 }
+
+}  // namespace checker

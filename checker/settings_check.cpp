@@ -21,6 +21,8 @@
 #include "ini/ini_text.h"
 #include "ini/read_lines.h"
 
+namespace checker {
+
 namespace {
 
 std::string Folded(std::string_view name) {
@@ -321,3 +323,5 @@ std::vector<Advice> SettingsAdvice(const SettingsCheck& check, const std::string
     }
     return advice;
 }
+
+}  // namespace checker

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace checker {
+
 // The two settings as the plug-in will read them from a settings file, and what in the file
 // explains them: how the file was saved and where in it the settings were written.
 
@@ -46,3 +48,5 @@ SettingsCheck CheckSettingsFile(const std::string& path);
 // What is wrong with the settings file and what to do, in order: the file first, then
 // ShakeIntensity, then RequiredSpeed. `name` is the file's name as the player sees it.
 std::vector<Advice> SettingsAdvice(const SettingsCheck& check, const std::string& name);
+
+}  // namespace checker

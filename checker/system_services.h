@@ -6,6 +6,8 @@
 
 #include "checker/player_console.h"
 
+namespace checker {
+
 // What the checker needs of the system it runs on: its console, and files and folders by name.
 // Names are the checker's text: UTF-8 on Windows, converted to and from the system's UTF-16
 // at each call, so that any name arrives whole; elsewhere the bytes the system uses.
@@ -56,3 +58,5 @@ bool EnterFolder(const std::string& folder);
 // `name` as the narrow file functions take it (the system's code page on Windows, the bytes
 // themselves elsewhere); nothing when that code page cannot spell it.
 std::optional<std::string> NarrowFileName(const std::string& name);
+
+}  // namespace checker

@@ -11,6 +11,8 @@
 
 #include "checker/system_services.h"
 
+namespace checker {
+
 namespace {
 
 class TerminalConsole : public PlayerConsole {
@@ -131,5 +133,7 @@ bool EnterFolder(const std::string& folder) {
 std::optional<std::string> NarrowFileName(const std::string& name) {
     return name;
 }
+
+}  // namespace checker
 
 #endif

@@ -9,6 +9,8 @@
 
 #include "checker/system_services.h"
 
+namespace checker {
+
 namespace {
 
 std::wstring Wide(std::string_view text) {
@@ -200,5 +202,7 @@ std::optional<std::string> NarrowFileName(const std::string& name) {
                           length, nullptr, nullptr);
     return narrow;
 }
+
+}  // namespace checker
 
 #endif

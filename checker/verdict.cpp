@@ -7,6 +7,8 @@
 #include "checker/setting_text.h"
 #include "host/build_signatures.h"
 
+namespace checker {
+
 namespace {
 
 std::optional<std::string> GameReason(const GameIdentification& game) {
@@ -135,3 +137,5 @@ Verdict DecideVerdict(const GameIdentification& game, const PluginInstallation& 
 int ExitStatus(Outcome outcome) {
     return outcome == Outcome::WillShake ? 0 : 1;
 }
+
+}  // namespace checker

@@ -6,6 +6,8 @@
 #include "checker/game_identification.h"
 #include "checker/settings_check.h"
 
+namespace checker {
+
 // The one conclusion the checker draws from everything it found.
 enum class Outcome {
     WillShake,     // the camera will shake, from some speed on
@@ -27,3 +29,5 @@ Verdict DecideVerdict(const GameIdentification& game, const PluginInstallation& 
 
 // 0 only when the camera will shake.
 int ExitStatus(Outcome outcome);
+
+}  // namespace checker

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace checker {
+
 namespace {
 
 constexpr std::uint32_t VersionResourceType = 16;
@@ -192,3 +194,5 @@ std::optional<FileVersion> ReadFileVersion(const PeImage& image, const ByteSourc
     version.productName = ProductName(*info, *root);
     return version;
 }
+
+}  // namespace checker

@@ -9,6 +9,8 @@
 #include "checker/byte_source.h"
 #include "checker/pe_image.h"
 
+namespace checker {
+
 // What a Windows file's version information says: the numbers of its fixed part and its
 // product name, the two things that tell a copy of Velmorant and its release.
 struct FileVersion {
@@ -25,3 +27,5 @@ struct FileVersion {
 // The version information of the image in `bytes`, found through its resource section;
 // nothing when it has none or it cannot be read.
 std::optional<FileVersion> ReadFileVersion(const PeImage& image, const ByteSource& bytes);
+
+}  // namespace checker

@@ -1,8 +1,9 @@
 // The checker's reading of a game executable, on any bytes a player's folder may hold: the
-// headers either come back with every section's file data inside the file or are refused with
-// a reason, every byte of the loaded image is placed inside the file or said not to be there,
-// and a build is named only when its signature word is where the loaded image would hold it.
-// Now and then the same bytes go through a file, and must be judged the same.
+// headers either come back with every section's file data inside the file and only the data
+// directories the optional header holds, or are refused with a reason; every byte of the
+// loaded image is placed inside the file or said not to be there, and a build is named only
+// when its signature word is where the loaded image would hold it. Now and then the same bytes
+// go through a file, and must be judged the same.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -21,6 +22,12 @@
 
 namespace {
 
+using checker::ByteSource;
+using checker::GameIdentification;
+using checker::ImageByte;
+using checker::PeImage;
+using checker::PeSection;
+
 void require(bool holds) {
     if (!holds) {
         std::abort();
@@ -28,7 +35,7 @@ void require(bool holds) {
 }
 
 void requirePlaced(const PeImage& image, const ByteSource& bytes, std::uint32_t rva) {
-    const ImageByte place = LocateImageByte(image, rva);
+    const ImageByte place = checker::LocateImageByte(image, rva);
     switch (place.origin) {
         case ImageByte::Origin::File:
             // The headers are read where they are; a section's byte only from its file data,
@@ -66,7 +73,7 @@ void requireImagePlaced(const PeImage& image, const ByteSource& bytes) {
 std::uint32_t WordAt(const PeImage& image, const ByteSource& bytes, std::uint32_t rva) {
     std::uint32_t word = 0;
     for (std::uint32_t i = 0; i < 4; ++i) {
-        const ImageByte place = LocateImageByte(image, rva + i);
+        const ImageByte place = checker::LocateImageByte(image, rva + i);
         std::array<std::uint8_t, 1> byte{};
         if (place.origin == ImageByte::Origin::File) {
             require(bytes.read(place.fileOffset, byte));
@@ -79,7 +86,7 @@ std::uint32_t WordAt(const PeImage& image, const ByteSource& bytes, std::uint32_
 
 void requireJudged(const GameIdentification& found, const ByteSource& bytes) {
     using Kind = GameIdentification::Kind;
-    const auto parsed = ParsePeImage(bytes);
+    const auto parsed = checker::ParsePeImage(bytes);
     if (const auto* problem = std::get_if<std::string>(&parsed)) {
         require(!problem->empty());
         require(found.kind == Kind::Damaged || found.kind == Kind::NotAProgram);
@@ -92,11 +99,16 @@ void requireJudged(const GameIdentification& found, const ByteSource& bytes) {
         require(section.rawSize == 0 ||
                 std::uint64_t{section.rawOffset} + section.rawSize <= bytes.size());
     }
+    const std::uint32_t directoriesAt = image.wide ? 112 : 96;
+    require(image.directories.empty() ||
+            (image.directories.size() <= PeImage::KnownDirectories &&
+             image.directories.size() <= image.statedDirectories &&
+             directoriesAt + image.directories.size() * 8 <= image.optionalHeaderSize));
     requireImagePlaced(image, bytes);
     require(found.imageBase == image.imageBase);
-    require((image.machine != MachineI386 || image.wide) == (found.kind == Kind::NotX86));
+    require((image.machine != checker::MachineI386 || image.wide) == (found.kind == Kind::NotX86));
     require((found.kind == Kind::Library) ==
-            (image.machine == MachineI386 && !image.wide && image.library));
+            (image.machine == checker::MachineI386 && !image.wide && image.library()));
     require(found.kind != Kind::NotAProgram && found.kind != Kind::Unreadable);
     if (found.kind == Kind::Packed) {
         require(found.build == UnknownHostBuild);
@@ -116,15 +128,15 @@ GameIdentification IdentifiedFromFile(std::span<const std::uint8_t> bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     require(file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
     std::fclose(file);
-    return IdentifyGameFile(path);
+    return checker::IdentifyGameFile(path);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> input(data, size);
-    const MemoryBytes bytes(input);
-    const GameIdentification found = IdentifyGame(bytes);
+    const checker::MemoryBytes bytes(input);
+    const GameIdentification found = checker::IdentifyGame(bytes);
     requireJudged(found, bytes);
 
     // A few inputs go through a file too; the first one always does.

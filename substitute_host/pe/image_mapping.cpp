@@ -17,9 +17,9 @@ std::size_t WholePages(std::uint64_t size) {
 }
 
 win::DWORD SectionProtection(std::uint32_t characteristics) {
-    const bool executes = (characteristics & SectionExecutes) != 0;
-    const bool reads = (characteristics & SectionReads) != 0;
-    const bool writes = (characteristics & SectionWrites) != 0;
+    const bool executes = (characteristics & checker::PeSection::Executes) != 0;
+    const bool reads = (characteristics & checker::PeSection::Reads) != 0;
+    const bool writes = (characteristics & checker::PeSection::Writes) != 0;
     if (executes) {
         return writes  ? win::PAGE_EXECUTE_READWRITE
                : reads ? win::PAGE_EXECUTE_READ
@@ -61,10 +61,11 @@ std::uint32_t MappedImage::rvaOf(std::uint32_t va, const char* what) const {
 }
 
 MappedImage MapImage(const ImageFile& file) {
-    const std::size_t size = WholePages(file.sizeOfImage);
+    const std::size_t size = WholePages(file.headers.imageSize);
     // The preferred base as a hint: the kernel (and qemu) honours it when the range is free and
     // maps elsewhere when it is not, which relocation then mends.
-    void* const wanted = reinterpret_cast<void*>(static_cast<std::uintptr_t>(file.imageBase));
+    void* const wanted =
+        reinterpret_cast<void*>(static_cast<std::uintptr_t>(file.headers.imageBase));
     void* const pages = pe::PlacedAboveTwoGiB() ? pe::MapAboveTwoGiB(size)
                                                 : ::mmap(wanted, size, PROT_READ | PROT_WRITE,
                                                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -72,8 +73,8 @@ MappedImage MapImage(const ImageFile& file) {
         throw ImageRefused("cannot map " + std::to_string(size) + " bytes for the image");
     }
     MappedImage image{static_cast<std::uint8_t*>(pages), size};
-    std::memcpy(image.base, file.bytes.data(), file.sizeOfHeaders);
-    for (const Section& section : file.sections) {
+    std::memcpy(image.base, file.bytes.data(), file.headers.headersSize);
+    for (const checker::PeSection& section : file.headers.sections) {
         const std::uint32_t copied = section.virtualSize != 0
                                          ? std::min(section.rawSize, section.virtualSize)
                                          : section.rawSize;
@@ -87,8 +88,8 @@ MappedImage MapImage(const ImageFile& file) {
 }
 
 void ProtectImage(const ImageFile& file, const MappedImage& image) {
-    Protect(image, 0, WholePages(file.sizeOfHeaders), win::PAGE_READONLY);
-    for (const Section& section : file.sections) {
+    Protect(image, 0, WholePages(file.headers.headersSize), win::PAGE_READONLY);
+    for (const checker::PeSection& section : file.headers.sections) {
         const std::uint32_t extent =
             section.virtualSize != 0 ? section.virtualSize : section.rawSize;
         if (extent != 0) {

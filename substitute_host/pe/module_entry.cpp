@@ -24,10 +24,11 @@ std::vector<bool> implicitTlsIndexes(ImplicitTlsModules, false);
 
 ModuleEntry::ModuleEntry(const ImageFile& file, const MappedImage& image)
     : base(image.address()), image(image) {
-    if (file.entryPoint != 0) {
-        entryPoint = reinterpret_cast<std::uintptr_t>(image.at(file.entryPoint, 1, "entry point"));
+    if (file.headers.entryPoint != 0) {
+        entryPoint =
+            reinterpret_cast<std::uintptr_t>(image.at(file.headers.entryPoint, 1, "entry point"));
     }
-    const DataDirectory tls = file.directories[Tls];
+    const checker::PeDataDirectory tls = file.headers.directory(checker::PeDirectory::Tls);
     if (tls.size == 0) {
         return;
     }

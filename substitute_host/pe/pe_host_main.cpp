@@ -32,9 +32,9 @@
 namespace {
 
 void TakePreferredBase(const std::string& dllPath) {
-    std::uint32_t base = 0;
+    std::uint64_t base = 0;
     try {
-        base = pe::ReadImageFile(dllPath).imageBase;
+        base = pe::ReadImageFile(dllPath).headers.imageBase;
     } catch (const pe::ImageRefused& refusal) {
         pe::StopRun(dllPath + ": " + refusal.what());
     }

@@ -10,12 +10,15 @@ constexpr std::uint16_t HighLow = 3;   // a 32-bit address
 }  // namespace
 
 void Relocate(const ImageFile& file, const MappedImage& image) {
-    const std::uint32_t delta = static_cast<std::uint32_t>(image.address()) - file.imageBase;
+    const std::uint32_t delta =
+        static_cast<std::uint32_t>(image.address() - file.headers.imageBase);
     if (delta == 0) {
         return;
     }
-    const DataDirectory table = file.directories[BaseRelocations];
-    if ((file.characteristics & RelocationsStripped) != 0 || table.size == 0) {
+    const checker::PeDataDirectory table =
+        file.headers.directory(checker::PeDirectory::BaseRelocations);
+    if ((file.headers.characteristics & checker::PeImage::RelocationsStripped) != 0 ||
+        table.size == 0) {
         throw ImageRefused("its preferred base is taken and it has no base relocations");
     }
     for (std::uint64_t block = table.rva; block < std::uint64_t{table.rva} + table.size;) {

@@ -17,6 +17,7 @@
 
 namespace fs = std::filesystem;
 
+namespace checker {
 namespace {
 
 // Made absolute before any test changes the working folder.
@@ -98,5 +99,6 @@ TEST_F(CheckerProgramTest, TakesAnyNameFromItsCommandLineAndPrintsItInUtf8) {
 }
 
 }  // namespace
+}  // namespace checker
 
 #endif

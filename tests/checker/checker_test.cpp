@@ -16,6 +16,7 @@
 
 namespace fs = std::filesystem;
 
+namespace checker {
 namespace {
 
 struct CheckRun {
@@ -581,3 +582,4 @@ TEST_F(CheckerTest, AProgramThatIsNoGameIsNamedWithWhatToDo) {
 }
 
 }  // namespace
+}  // namespace checker

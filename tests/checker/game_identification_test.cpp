@@ -10,6 +10,7 @@
 #include "substitute_host/game_builds.h"
 #include "support/scratch_folder.h"
 
+namespace checker {
 namespace {
 
 using Kind = GameIdentification::Kind;
@@ -248,3 +249,4 @@ TEST_F(GameIdentificationTest, AFileCutAnywhereIsDamagedOrNotAProgram) {
 }
 
 }  // namespace
+}  // namespace checker

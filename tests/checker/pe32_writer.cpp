@@ -131,7 +131,8 @@ void Pe32Writer::putVersion(std::uint16_t major, std::uint16_t minor, std::uint1
 }
 
 std::vector<std::uint8_t> Pe32Writer::bytes() const {
-    const std::uint32_t optionalSize = wide ? 240 : 224;
+    const std::uint32_t directoriesAt = wide ? 112 : 96;
+    const std::uint32_t optionalSize = directoriesAt + directorySlots * 8;
     const std::uint32_t tableAt = PeHeaderAt + 24 + optionalSize;
     const std::uint32_t headersSize = std::max(
         LeastHeadersSize,
@@ -163,8 +164,12 @@ std::vector<std::uint8_t> Pe32Writer::bytes() const {
     Put32(out, optional + 36, FileAlignment);
     Put32(out, optional + 56, imageSize);
     Put32(out, optional + 60, headersSize);
-    Put16(out, optional + 68, 3);                   // console
-    Put32(out, optional + optionalSize - 132, 16);  // data directories
+    Put16(out, optional + 68, 3);  // console
+    Put32(out, optional + directoriesAt - 4, statedDirectories);
+    for (std::size_t i = 0; i < directories.size() && i < directorySlots; ++i) {
+        Put32(out, optional + directoriesAt + i * 8, directories[i].rva);
+        Put32(out, optional + directoriesAt + i * 8 + 4, directories[i].size);
+    }
 
     std::uint32_t rawAt = headersSize;
     for (std::size_t i = 0; i < sections.size(); ++i) {

@@ -25,6 +25,10 @@ struct Pe32Section {
     bool code;
 };
 
+struct Pe32Directory {
+    std::uint32_t rva, size;
+};
+
 class Pe32Writer {
 public:
     // Code at 0x00401000 and two read-only sections holding the other signature places, each
@@ -36,6 +40,11 @@ public:
     bool wide = false;  // PE32+
     bool library = false;
     std::vector<Pe32Section> sections;
+    // The optional header has room for `directorySlots` data directories and says it has
+    // `statedDirectories`; the first slots hold `directories`, the rest zeros.
+    std::uint32_t directorySlots = 16;
+    std::uint32_t statedDirectories = 16;
+    std::vector<Pe32Directory> directories;
 
     // Stores `word` little-endian at preferred-base `address`, inside some section's file data.
     void putWord(std::uint32_t address, std::uint32_t word);

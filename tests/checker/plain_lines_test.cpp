@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+namespace checker {
 namespace {
 
 TEST(PlainLinesTest, WideCharactersTakeTwoColumns) {
@@ -49,3 +50,4 @@ TEST(PlainLinesTest, LongTextBreaksAtSpacesAndLongWordsWhereTheLineEnds) {
 }
 
 }  // namespace
+}  // namespace checker

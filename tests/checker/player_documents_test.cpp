@@ -16,6 +16,7 @@
 #include "sample_ini.h"
 #include "support/scratch_folder.h"
 
+namespace checker {
 namespace {
 
 struct Example {
@@ -108,3 +109,4 @@ TEST_F(PlayerDocumentsTest, TheSampleAsShippedGivesTheSettingsTheReadmeCallsShip
 }
 
 }  // namespace
+}  // namespace checker

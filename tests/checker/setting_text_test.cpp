@@ -12,6 +12,7 @@
 
 #include "core/setting_number.h"
 
+namespace checker {
 namespace {
 
 constexpr float infinity = std::numeric_limits<float>::infinity();
@@ -69,3 +70,4 @@ TEST(SettingTextTest, IsTheShortestTextThatReadsBackTheSame) {
 }
 
 }  // namespace
+}  // namespace checker

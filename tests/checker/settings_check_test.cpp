@@ -12,6 +12,7 @@
 #include "core/settings_loader.h"
 #include "support/scratch_folder.h"
 
+namespace checker {
 namespace {
 
 constexpr float infinity = std::numeric_limits<float>::infinity();
@@ -157,3 +158,4 @@ TEST_F(SettingsCheckTest, ValuesArePrintedSoTheyReadBackTheSame) {
 }
 
 }  // namespace
+}  // namespace checker

@@ -15,6 +15,7 @@
 
 namespace fs = std::filesystem;
 
+namespace checker {
 namespace {
 
 std::string Utf8(const fs::path& path) {
@@ -135,3 +136,4 @@ TEST_F(SystemServicesTest, FullPathsAndTheCurrentFolderKeepAnyName) {
 }
 
 }  // namespace
+}  // namespace checker

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+namespace checker {
 namespace {
 
 using Kind = GameIdentification::Kind;
@@ -128,3 +129,4 @@ TEST(VerdictTest, TheFirstFindingThatStopsTheShakeDecides) {
 }
 
 }  // namespace
+}  // namespace checker

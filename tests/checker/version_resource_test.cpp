@@ -9,6 +9,7 @@
 #include "checker/memory_bytes.h"
 #include "checker/pe32_writer.h"
 
+namespace checker {
 namespace {
 
 std::optional<FileVersion> VersionOf(const std::vector<std::uint8_t>& file) {
@@ -77,3 +78,4 @@ TEST(VersionResourceTest, AFileWithoutReadableVersionInformationHasNone) {
 }
 
 }  // namespace
+}  // namespace checker

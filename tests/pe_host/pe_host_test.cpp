@@ -1,9 +1,14 @@
 // The PE host's own pieces that the shipping scenarios do not reach: the thread environment
-// Windows code finds, how imports are bound, and what an unmodelled import does when used.
+// Windows code finds, how imports are bound, what an unmodelled import does when used, and the
+// DLLs it refuses that the checker's reader accepts.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "checker/pe32_writer.h"
 #include "gtest/gtest.h"
+#include "pe/image_file.h"
 #include "pe/import_table.h"
 #include "pe/stand_ins.h"
 #include "pe/thread_environment.h"
@@ -38,6 +43,82 @@ TEST(PeThreadEnvironment, WindowsCodeFindsItsTebPebAndPrecision) {
     ASSERT_TRUE(standin::TlsSetValue(slot, pe::CurrentTeb()));
     EXPECT_EQ(FsWord(0xE10 + 4 * slot), teb);  // TEB.TlsSlots
     EXPECT_TRUE(standin::TlsFree(slot));
+}
+
+void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i) {
+        bytes.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
+TEST(PeImageFile, RefusesWhatTheReaderAcceptsButThisHostCannotMap) {
+    // Pe32Writer's optional header starts at 0x98.
+    constexpr std::size_t SectionAlignmentAt = 0x98 + 32, HeadersSizeAt = 0x98 + 60;
+    struct Case {
+        std::string name;
+        std::function<void(Pe32Writer&)> change;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+        std::string refusal;  // empty: loaded
+    };
+    const Case cases[] = {
+        {"a DLL as this host maps one", {}, {}, ""},
+        {"for x86_64",
+         [](Pe32Writer& dll) { dll.machine = 0x8664; },
+         {},
+         "not a PE32 i386 DLL: machine 0x8664"},
+        {"a program",
+         [](Pe32Writer& dll) { dll.library = false; },
+         {},
+         "not a PE32 i386 DLL: characteristics 0x102"},
+        {"PE32+",
+         [](Pe32Writer& dll) { dll.wide = true; },
+         {},
+         "not a PE32 i386 DLL: not a PE32 optional header"},
+        {"directories stated past the optional header",
+         [](Pe32Writer& dll) { dll.directorySlots = 9; },
+         {},
+         "the optional header is too short for its data directories"},
+        {"file alignment for sections",
+         {},
+         [](std::vector<std::uint8_t>& bytes) { Put32(bytes, SectionAlignmentAt, 0x200); },
+         "section alignment 0x200 is not the page size this host maps by"},
+        {"base off 64 KiB",
+         [](Pe32Writer& dll) { dll.imageBase = 0x00401000; },
+         {},
+         "inconsistent optional header: base 0x401000"},
+        {"headers past the file's end",
+         {},
+         [](std::vector<std::uint8_t>& bytes) { Put32(bytes, HeadersSizeAt, 0x10000); },
+         "the file is truncated: it ends inside its headers"},
+        {"a section off a page",
+         [](Pe32Writer& dll) { dll.sections[0].rva = 0x1100; },
+         {},
+         "section .text lies outside the image"},
+        {"a section over the headers",
+         [](Pe32Writer& dll) { dll.sections[0].rva = 0; },
+         {},
+         "section .text lies outside the image"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pe32Writer dll;
+        dll.library = true;
+        if (c.change) {
+            c.change(dll);
+        }
+        std::vector<std::uint8_t> bytes = dll.bytes();
+        if (c.damage) {
+            c.damage(bytes);
+        }
+        try {
+            const pe::ImageFile file = pe::ParseImageFile(bytes);
+            EXPECT_EQ(c.refusal, "") << "loaded";
+            EXPECT_EQ(file.headers.sections.size(), dll.sections.size());
+        } catch (const pe::ImageRefused& refusal) {
+            EXPECT_NE(c.refusal, "") << refusal.what();
+            EXPECT_EQ(std::string(refusal.what()).substr(0, c.refusal.size()), c.refusal);
+        }
+    }
 }
 
 TEST(PeImportTable, BindsByNameInEitherCaseOfTheDllAndKnowsNoOtherNames) {

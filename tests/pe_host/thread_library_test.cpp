@@ -50,7 +50,8 @@ std::map<std::string, std::uint32_t> MappedFunctions() {
 class ShippingDll {
 public:
     ShippingDll() : module(std::make_unique<pe::PeModule>(DllPath)) {
-        const std::uint32_t preferred = pe::ReadImageFile(DllPath).imageBase;
+        const auto preferred =
+            static_cast<std::uint32_t>(pe::ReadImageFile(DllPath).headers.imageBase);
         for (const auto& [name, address] : MappedFunctions()) {
             functions[name] = address - preferred + static_cast<std::uint32_t>(module->base());
         }
