@@ -5,6 +5,7 @@
 // work and nothing more, with the host's results rounded as the plug-in rounds them.
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "core/vehicle_kinds.h"
 #include "hooks/scoped_call.h"
@@ -52,9 +53,12 @@ void* VELMORANT_CDECL Detour() {
 struct TickDetour {
     patch::scoped_call call;
     TickDetour() {
-        if (ResolveHostReferences()) {
-            previous = reinterpret_cast<Routine>(call.redirect_call(
-                HostAddress(TickSite), reinterpret_cast<std::uintptr_t>(&Detour), true));
+        if (!ResolveHostReferences()) {
+            return;
+        }
+        if (const std::optional<std::uintptr_t> callee = call.redirect_call(
+                HostAddress(TickSite), reinterpret_cast<std::uintptr_t>(&Detour), true)) {
+            previous = reinterpret_cast<Routine>(*callee);
         }
     }
 };

@@ -296,7 +296,10 @@ double NearestDouble(const NumberText& number, bool hex) {
     return Round(quotient);
 }
 
-double NearestDouble(std::string_view digits, bool hex) {
+std::optional<double> NearestDouble(std::string_view digits, bool hex) {
     const std::optional<NumberText> number = ScanNumber(digits, hex);
-    return number ? NearestDouble(*number, hex) : 0.0;
+    if (!number) {
+        return std::nullopt;
+    }
+    return NearestDouble(*number, hex);
 }

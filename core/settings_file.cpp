@@ -3,7 +3,7 @@
 #include "ini/IniFileReader.h"
 #include "ini/IniSelection.h"
 
-SettingsFile ReadSettingsFile(const std::string& path) {
+std::optional<IniSection> ReadSettingsFile(const std::string& path) {
     IniDocument document;
     // Only the two values are kept, so that no settings file, however large, costs more memory
     // than its own size.
@@ -11,7 +11,7 @@ SettingsFile ReadSettingsFile(const std::string& path) {
             document, IniSelection(SettingsSectionName, {ShakeIntensityKey, RequiredSpeedKey}))) {
         // A file that ran memory out part way counts as unreadable: what it left in the
         // document must not become settings.
-        return {};
+        return std::nullopt;
     }
-    return {true, document.get(SettingsSectionName)};
+    return document.get(SettingsSectionName);
 }

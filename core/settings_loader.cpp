@@ -23,9 +23,10 @@ float ReadSetting(const IniSection& main, const char* key) noexcept {
 void LoadSettings() {
     IniSection main;
     try {
-        main = ReadSettingsFile(SettingsFileName).main;
+        // A file that cannot be read leaves the section empty: both settings become 0.0.
+        main = ReadSettingsFile(SettingsFileName).value_or(IniSection());
     } catch (const std::bad_alloc&) {
-        // As for a file that cannot be read: both settings become 0.0.
+        // As for a file that cannot be read.
     }
     ShakeIntensity = ReadSetting(main, ShakeIntensityKey);
     RequiredSpeed = ReadSetting(main, RequiredSpeedKey);

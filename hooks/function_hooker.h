@@ -99,8 +99,8 @@ public:
             is_redirected = true;
             return;
         }
-        if (const std::uintptr_t callee = this->redirect_call(site, entry, true); callee != 0) {
-            previous = reinterpret_cast<function_type>(callee);
+        if (const std::optional<std::uintptr_t> callee = this->redirect_call(site, entry, true)) {
+            previous = reinterpret_cast<function_type>(*callee);
             is_redirected = true;
         }
     }

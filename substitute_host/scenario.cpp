@@ -124,7 +124,7 @@ std::optional<Vehicle> ParseVehicle(const std::vector<std::string>& words, std::
 
 // The settings as the plug-in's settings pass reads them from the file in the current folder.
 SettingsInForce SettingsReadNow() {
-    const IniSection main = ReadSettingsFile(SettingsFileName).main;
+    const IniSection main = ReadSettingsFile(SettingsFileName).value_or(IniSection());
     return {SettingNumber(main.get(ShakeIntensityKey)), SettingNumber(main.get(RequiredSpeedKey))};
 }
 

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace {
@@ -136,7 +137,7 @@ TEST(SettingNumberTest, ANumberBeyondDoublesRangeIsWeighedWholeDigitsAgainstExpo
 TEST(SettingNumberTest, TellsHowMuchOfTheTextTheNumberTook) {
     struct Case {
         std::string text;
-        std::size_t length;
+        std::size_t length;  // 0: the text does not begin with a number
     };
     const Case cases[] = {
         {"1.5", 3},      {"  -2.25 ; fast", 7},
@@ -157,7 +158,11 @@ TEST(SettingNumberTest, TellsHowMuchOfTheTextTheNumberTook) {
     };
     for (const auto& [text, length] : cases) {
         SCOPED_TRACE(testing::PrintToString(text));
-        EXPECT_EQ(ReadSettingNumber(text).length, length);
+        const std::optional<SettingNumberReading> reading = ReadSettingNumber(text);
+        ASSERT_EQ(reading.has_value(), length != 0);
+        if (reading) {
+            EXPECT_EQ(reading->length, length);
+        }
     }
 }
 
