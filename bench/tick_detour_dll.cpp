@@ -15,6 +15,17 @@
 #include "host/host_references.h"
 #include "platform/calling_convention.h"
 
+using core::VehicleKindShakes;
+using host::ApplyCameraJolt;
+using host::HostAddress;
+using host::HostCameraPtr;
+using host::QueryPlayerVehicle;
+using host::ResolveHostReferences;
+using host::TickSite;
+using host::VectorMagnitude;
+using host::VehicleKindOffset;
+using host::VehicleVelocityOffset;
+
 namespace {
 
 using Routine = void*(VELMORANT_CDECL*)();

@@ -94,7 +94,7 @@ std::string WithDecimalPoint(std::string_view number, std::string_view rest) {
 }
 
 void CheckValue(SettingCheck& check, const Effects& effects) {
-    const std::optional<SettingNumberReading> number = ReadSettingNumber(check.text);
+    const std::optional<core::SettingNumberReading> number = core::ReadSettingNumber(check.text);
     const std::string quoted = check.key + " = " + check.text;
     const std::string writeNumber =
         std::string("Write a number, for example ") + effects.example + ".";
@@ -103,7 +103,7 @@ void CheckValue(SettingCheck& check, const Effects& effects) {
             {quoted + " is not a number, so the plug-in uses 0.", writeNumber});
         return;
     }
-    const SettingNumberReading& reading = *number;
+    const core::SettingNumberReading& reading = *number;
     check.value = reading.value;
     // Values come trimmed from the reader, so the number starts the text and what follows it
     // ends in no whitespace.
@@ -143,7 +143,7 @@ std::optional<IniSection> ReadAsThePlugInDoes(const std::string& path) {
     if (!name || !previous || !EnterFolder(FolderOf(path))) {
         return std::nullopt;
     }
-    std::optional<IniSection> main = ReadSettingsFile(*name);
+    std::optional<IniSection> main = core::ReadSettingsFile(*name);
     EnterFolder(*previous);
     return main;
 }
@@ -260,8 +260,8 @@ void AdviseAboutMissingSetting(const SettingsCheck& check, SettingCheck& setting
 
 SettingsCheck CheckSettingsFile(const std::string& path) {
     SettingsCheck check;
-    check.shakeIntensity.key = ShakeIntensityKey;
-    check.requiredSpeed.key = RequiredSpeedKey;
+    check.shakeIntensity.key = core::ShakeIntensityKey;
+    check.requiredSpeed.key = core::RequiredSpeedKey;
     const PathKind kind = KindOfPath(path);
     if (kind == PathKind::Missing) {
         check.textFileBeside = KindOfPath(path + ".txt") == PathKind::File;

@@ -10,6 +10,8 @@
 
 #include "ini/IniBytes.h"
 
+namespace core {
+
 // The number is taken as an integer times a power of its base, the integer made of its first
 // significant digits; the quotient of two integers gives 64 bits of it and whether anything
 // is left below them, which is all that rounding to a double needs. Integer arithmetic only,
@@ -303,3 +305,5 @@ std::optional<double> NearestDouble(std::string_view digits, bool hex) {
     }
     return NearestDouble(*number, hex);
 }
+
+}  // namespace core

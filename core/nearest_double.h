@@ -5,6 +5,8 @@
 
 #include "core/number_text.h"
 
+namespace core {
+
 // The double nearest the number that `digits` spells, ties to the even one, as a correctly
 // rounding strtod gives it: an infinity from the largest double plus half its last place on,
 // zero from half the smallest subnormal down. `digits` is the number without sign: decimal
@@ -16,3 +18,5 @@
 
 // The same for a number already scanned.
 [[nodiscard]] double NearestDouble(const NumberText& number, bool hex);
+
+}  // namespace core

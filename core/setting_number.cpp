@@ -10,6 +10,8 @@
 #include "core/round_to_float.h"
 #include "ini/IniBytes.h"
 
+namespace core {
+
 namespace {
 
 // Whether `text` starts with `word` (lower case), ignoring case.
@@ -99,3 +101,5 @@ float SettingNumber(const std::string& text) {
     const std::optional<SettingNumberReading> reading = ReadSettingNumber(text);
     return reading ? reading->value : 0.0f;
 }
+
+}  // namespace core

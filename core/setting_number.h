@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+namespace core {
+
 // The number at the start of a setting's text, as C's atof reads it in the "C" locale, whatever
 // locale the host has set and on every platform alike: leading whitespace, a sign, then a
 // decimal number with optional exponent, a hexadecimal one ("0x1.8p1"), "inf", "infinity" or
@@ -20,3 +22,5 @@ struct SettingNumberReading {
     std::size_t length;
 };
 [[nodiscard]] std::optional<SettingNumberReading> ReadSettingNumber(const std::string& text);
+
+}  // namespace core

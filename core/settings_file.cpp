@@ -3,6 +3,8 @@
 #include "ini/IniFileReader.h"
 #include "ini/IniSelection.h"
 
+namespace core {
+
 std::optional<IniSection> ReadSettingsFile(const std::string& path) {
     IniDocument document;
     // Only the two values are kept, so that no settings file, however large, costs more memory
@@ -15,3 +17,5 @@ std::optional<IniSection> ReadSettingsFile(const std::string& path) {
     }
     return document.get(SettingsSectionName);
 }
+
+}  // namespace core

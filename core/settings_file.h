@@ -5,6 +5,8 @@
 
 #include "ini/IniTable.h"
 
+namespace core {
+
 // Where the two settings are kept: the file the game's working folder holds under this name,
 // its section and its keys.
 inline constexpr const char* SettingsFileName = "velmorant.ini";
@@ -17,3 +19,5 @@ inline constexpr const char* RequiredSpeedKey = "RequiredSpeed";
 // settings are kept of it, so that a file of any size takes little more memory than its own
 // size.
 [[nodiscard]] std::optional<IniSection> ReadSettingsFile(const std::string& path);
+
+}  // namespace core

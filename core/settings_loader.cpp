@@ -6,6 +6,8 @@
 #include "core/settings.h"
 #include "core/settings_file.h"
 
+namespace core {
+
 namespace {
 
 // The setting under `key`; one whose lookup runs out of memory counts as missing, so that no
@@ -31,3 +33,5 @@ void LoadSettings() {
     ShakeIntensity = ReadSetting(main, ShakeIntensityKey);
     RequiredSpeed = ReadSetting(main, RequiredSpeedKey);
 }
+
+}  // namespace core

@@ -19,6 +19,10 @@
 #include "checker/pe_image.h"
 #include "host/build_signatures.h"
 
+using host::BuildSignature;
+using host::BuildSignatures;
+using host::UnknownHostBuild;
+
 namespace {
 
 void require(bool holds) {

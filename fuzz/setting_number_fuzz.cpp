@@ -14,6 +14,10 @@
 #include "core/nearest_double.h"
 #include "core/setting_number.h"
 
+using core::NearestDouble;
+using core::ReadSettingNumber;
+using core::SettingNumberReading;
+
 namespace {
 
 // The float nearest `value`, with an infinity from FLT_MAX plus half its last place on, where

@@ -264,7 +264,7 @@ protected:
     void attach(callback_type callback, std::uintptr_t entry) {
         const memory_map_view view;
         if (manager->add(this, std::move(callback))) {
-            manager->redirect(HostAddress(A), entry);
+            manager->redirect(host::HostAddress(A), entry);
         }
     }
 

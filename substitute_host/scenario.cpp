@@ -21,6 +21,12 @@
 #include "host_span.h"
 #include "protection_control.h"
 
+using core::ReadSettingsFile;
+using core::RequiredSpeedKey;
+using core::SettingNumber;
+using core::SettingsFileName;
+using core::ShakeIntensityKey;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -12,6 +12,8 @@
 
 #include "core/setting_number.h"
 
+using core::SettingNumber;
+
 namespace {
 
 constexpr float infinity = std::numeric_limits<float>::infinity();

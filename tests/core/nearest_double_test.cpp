@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+using core::NearestDouble;
+
 namespace {
 
 constexpr double infinity = std::numeric_limits<double>::infinity();

@@ -8,6 +8,10 @@
 #include <optional>
 #include <string>
 
+using core::ReadSettingNumber;
+using core::SettingNumber;
+using core::SettingNumberReading;
+
 namespace {
 
 constexpr float infinity = std::numeric_limits<float>::infinity();

@@ -25,6 +25,13 @@
 #include <cstdio>
 #endif
 
+using core::LoadSettings;
+using core::ReadSettingsFile;
+using core::RequiredSpeed;
+using core::RequiredSpeedKey;
+using core::ShakeIntensity;
+using core::ShakeIntensityKey;
+
 namespace {
 
 namespace fs = std::filesystem;
