@@ -71,7 +71,7 @@ struct branch {
 }
 
 // Where the branch instruction at `address` leads; null (0) for anything decode_branch does not
-// know, the one null result the hook layer's interface has always had.
+// know, as the hook layer's interface has it. The library's own code asks decode_branch.
 [[nodiscard]] inline std::uintptr_t branch_target(std::uintptr_t address, bool unprotect) {
     const std::optional<branch> found = decode_branch(address, unprotect);
     return found ? found->target : 0;

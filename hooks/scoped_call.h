@@ -19,8 +19,8 @@ public:
     // the 5-byte form followed by a one-byte no-op, and all 6 bytes are kept for the write-back.
     // A site that holds no branch the decoder knows, a target out of a 32-bit displacement's
     // reach (on x86_64), or a site that cannot be written is left as the host had it and gives
-    // nothing: rewriting it would lose or misdirect the host's own branch. So is a branch to
-    // address 0, which no routine of the host lies at.
+    // nothing: rewriting it would lose or misdirect the host's own branch. A branch to address 0
+    // is refused too: no routine lies there.
     [[nodiscard]] std::optional<std::uintptr_t> redirect_call(std::uintptr_t site,
                                                               std::uintptr_t target,
                                                               bool unprotect) {
