@@ -5,6 +5,7 @@
 // work and nothing more, with the host's results rounded as the plug-in rounds them.
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "core/vehicle_kinds.h"
 #include "hooks/scoped_call.h"
@@ -13,6 +14,17 @@
 #include "host/host_places.h"
 #include "host/host_references.h"
 #include "platform/calling_convention.h"
+
+using core::VehicleKindShakes;
+using host::ApplyCameraJolt;
+using host::HostAddress;
+using host::HostCameraPtr;
+using host::QueryPlayerVehicle;
+using host::ResolveHostReferences;
+using host::TickSite;
+using host::VectorMagnitude;
+using host::VehicleKindOffset;
+using host::VehicleVelocityOffset;
 
 namespace {
 
@@ -52,9 +64,12 @@ void* VELMORANT_CDECL Detour() {
 struct TickDetour {
     patch::scoped_call call;
     TickDetour() {
-        if (ResolveHostReferences()) {
-            previous = reinterpret_cast<Routine>(call.redirect_call(
-                HostAddress(TickSite), reinterpret_cast<std::uintptr_t>(&Detour), true));
+        if (!ResolveHostReferences()) {
+            return;
+        }
+        if (const std::optional<std::uintptr_t> callee = call.redirect_call(
+                HostAddress(TickSite), reinterpret_cast<std::uintptr_t>(&Detour), true)) {
+            previous = reinterpret_cast<Routine>(*callee);
         }
     }
 };

@@ -21,6 +21,19 @@
 #include "support/host_image.h"
 #include "support/host_world.h"
 
+using core::RequiredSpeed;
+using core::ShakeIntensity;
+using core::Velmorant;
+using host::ApplyCameraJoltAddress;
+using host::HostAddress;
+using host::HostCameraPtr;
+using host::QueryPlayerVehicleAddress;
+using host::ResolveHostReferences;
+using host::TickSite;
+using host::VectorMagnitudeAddress;
+using host::VehicleKindOffset;
+using host::VehicleVelocityOffset;
+
 namespace {
 
 constexpr std::uint32_t UnhookedSite = 0x00600000;

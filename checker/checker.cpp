@@ -49,10 +49,10 @@ void ReportGame(Report& report, const GameChoice& game, bool searched) {
     const GameIdentification& found = game.identification;
     switch (found.kind) {
         case Kind::Identified:
-            if (IsBoundBuild(found.build)) {
+            if (host::IsBoundBuild(found.build)) {
                 report.line("Game: " + name + ", build " + std::to_string(found.build) +
                             ", which Velmorant works with.");
-            } else if (found.build != UnknownHostBuild) {
+            } else if (found.build != host::UnknownHostBuild) {
                 report.line("Game: " + name + ", build " + std::to_string(found.build) + ".");
                 report.advice(
                     {"Velmorant works only in builds 1001 and 1002 of the game, and "
@@ -104,7 +104,7 @@ void ReportGame(Report& report, const GameChoice& game, bool searched) {
             break;
     }
     if (searched && game.programs > 1 && !game.file.empty() &&
-        !(found.kind == Kind::Identified && found.build == UnknownHostBuild)) {
+        !(found.kind == Kind::Identified && found.build == host::UnknownHostBuild)) {
         report.line("(" + name + " is one of " + std::to_string(game.programs) +
                     " programs here. To check another, drop it on velmorant-check, or name it: "
                     "velmorant-check OTHER.exe)");
@@ -173,7 +173,7 @@ void ReportPlugin(Report& report, const PluginInstallation& plugin) {
 // What the values mean at one speed above the threshold.
 std::string WorkedExample(float intensity, float required) {
     const float speed = required > 0.0f ? 2.0f * required : 1.0f;
-    const float strength = RoundToFloat(static_cast<double>(speed) * intensity);
+    const float strength = core::RoundToFloat(static_cast<double>(speed) * intensity);
     const std::string at =
         "at speed " + SettingText(speed) + " the strength is " + SettingText(strength) + ".";
     if (required < 0.0f) {
@@ -270,7 +270,7 @@ int Check(const CheckerStart& start, PlayerConsole& console) {
     }
     const bool named = start.arguments.size() == 2;
     const std::string settingsPath =
-        named ? start.arguments[1] : PathInFolder(target.folder, SettingsFileName);
+        named ? start.arguments[1] : PathInFolder(target.folder, core::SettingsFileName);
     const std::string settingsName = FileNameOf(settingsPath);
 
     report.write(std::string("Velmorant ") + VelmorantVersion + " check\n");

@@ -88,7 +88,7 @@ GameChoice ChooseGame(const std::string& folder) {
         const GameIdentification identification = IdentifyGameFile(file);
         const GameChoice candidate{file, identification, 0};
         if (identification.kind == GameIdentification::Kind::Identified &&
-            identification.build != UnknownHostBuild) {
+            identification.build != host::UnknownHostBuild) {
             choice.file = file;
             choice.identification = identification;
         } else if (identification.kind == GameIdentification::Kind::Packed && !packed) {

@@ -112,7 +112,7 @@ GameIdentification IdentifyGame(const ByteSource& bytes) {
 
     bool madeAtRunTime = false;
     bool cutShort = false;
-    const std::uint32_t build = FirstMatchingBuild([&](std::uint32_t address) {
+    const std::uint32_t build = host::FirstMatchingBuild([&](std::uint32_t address) {
         const WordReading reading = ReadImageWord(image, bytes, address - PreferredBase);
         madeAtRunTime = madeAtRunTime || reading.madeAtRunTime;
         cutShort = cutShort || reading.cutShort;
@@ -124,7 +124,7 @@ GameIdentification IdentifyGame(const ByteSource& bytes) {
     }
     result.kind = Kind::Identified;
     result.build = build;
-    if (result.build == UnknownHostBuild) {
+    if (result.build == host::UnknownHostBuild) {
         for (const PeSection& section : image.sections) {
             madeAtRunTime = madeAtRunTime || PackerSection(section.name);
         }

@@ -151,7 +151,7 @@ std::string SettingText(float value) {
     const float magnitude = std::fabs(value);
     const Decimal exact = Decimal::Exact(magnitude);
     const auto readsBack = [&](const Decimal& decimal) {
-        return ReadSettingNumber(decimal.scientific()).value == magnitude;
+        return core::SettingNumber(decimal.scientific()) == magnitude;
     };
     for (std::size_t count = 1; count < 9; ++count) {
         const Decimal nearest = exact.rounded(count);

@@ -96,16 +96,17 @@ std::string WithDecimalPoint(std::string_view number, std::string_view rest) {
 }
 
 void CheckValue(SettingCheck& check, const Effects& effects) {
-    const SettingNumberReading reading = ReadSettingNumber(check.text);
-    check.value = reading.value;
+    const std::optional<core::SettingNumberReading> number = core::ReadSettingNumber(check.text);
     const std::string quoted = check.key + " = " + check.text;
     const std::string writeNumber =
         std::string("Write a number, for example ") + effects.example + ".";
-    if (reading.length == 0) {
+    if (!number) {
         check.warnings.push_back(
             {quoted + " is not a number, so the plug-in uses 0.", writeNumber});
         return;
     }
+    const core::SettingNumberReading& reading = *number;
+    check.value = reading.value;
     // Values come trimmed from the reader, so the number starts the text and what follows it
     // ends in no whitespace.
     const std::string_view rest = std::string_view(check.text).substr(reading.length);
@@ -138,15 +139,15 @@ void CheckValue(SettingCheck& check, const Effects& effects) {
 }
 
 // The file as the plug-in reads it: by its name, from its folder as the current one.
-std::optional<SettingsFile> ReadAsThePlugInDoes(const std::string& path) {
+std::optional<ini::IniSection> ReadAsThePlugInDoes(const std::string& path) {
     const std::optional<std::string> name = NarrowFileName(FileNameOf(path));
     const std::optional<std::string> previous = CurrentFolder();
     if (!name || !previous || !EnterFolder(FolderOf(path))) {
         return std::nullopt;
     }
-    SettingsFile file = ReadSettingsFile(*name);
+    std::optional<ini::IniSection> main = core::ReadSettingsFile(*name);
     EnterFolder(*previous);
-    return file;
+    return main;
 }
 
 // Text saved as UTF-16: a byte-order mark, or ASCII letters each followed (or preceded) by a
@@ -260,8 +261,8 @@ void AdviseAboutMissingSetting(const SettingsCheck& check, SettingCheck& setting
 
 SettingsCheck CheckSettingsFile(const std::string& path) {
     SettingsCheck check;
-    check.shakeIntensity.key = ShakeIntensityKey;
-    check.requiredSpeed.key = RequiredSpeedKey;
+    check.shakeIntensity.key = core::ShakeIntensityKey;
+    check.requiredSpeed.key = core::RequiredSpeedKey;
     const PathKind kind = KindOfPath(path);
     if (kind == PathKind::Missing) {
         check.textFileBeside = KindOfPath(path + ".txt") == PathKind::File;
@@ -271,8 +272,8 @@ SettingsCheck CheckSettingsFile(const std::string& path) {
         check.file = SettingsCheck::File::Folder;
         return check;
     }
-    const std::optional<SettingsFile> file = ReadAsThePlugInDoes(path);
-    if (!file || !file->read) {
+    const std::optional<ini::IniSection> main = ReadAsThePlugInDoes(path);
+    if (!main) {
         check.file = SettingsCheck::File::Unreadable;
         return check;
     }
@@ -280,9 +281,9 @@ SettingsCheck CheckSettingsFile(const std::string& path) {
     LookThroughFile(check, path);
     for (auto [setting, effects] : {std::pair{&check.shakeIntensity, &IntensityEffects},
                                     std::pair{&check.requiredSpeed, &SpeedEffects}}) {
-        setting->set = file->main.contains(setting->key);
+        setting->set = main->contains(setting->key);
         if (setting->set) {
-            setting->text = file->main.get(setting->key);
+            setting->text = main->get(setting->key);
             CheckValue(*setting, *effects);
         } else {
             AdviseAboutMissingSetting(check, *setting, *effects);

@@ -15,10 +15,10 @@ std::optional<std::string> GameReason(const GameIdentification& game) {
     using Kind = GameIdentification::Kind;
     switch (game.kind) {
         case Kind::Identified:
-            if (IsBoundBuild(game.build)) {
+            if (host::IsBoundBuild(game.build)) {
                 return std::nullopt;
             }
-            if (game.build == UnknownHostBuild) {
+            if (game.build == host::UnknownHostBuild) {
                 return "it is an unknown build";
             }
             return "it is build " + std::to_string(game.build);

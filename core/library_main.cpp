@@ -12,6 +12,8 @@
 #include "memory/memory_map_view.h"
 #include "platform/active_copy.h"
 
+namespace core {
+
 namespace {
 
 // Taken before the plug-in hooks anything and, built before it, given up only after unload has
@@ -30,7 +32,7 @@ std::optional<platform::active_copy_mark>& ActiveCopyMark() {
 // plug-in inactive, with nothing hooked and the mark given up.
 std::optional<Velmorant> Start() noexcept {
     try {
-        if (!ResolveHostReferences()) {
+        if (!host::ResolveHostReferences()) {
             return std::nullopt;
         }
         const patch::memory_map_view view;
@@ -48,3 +50,5 @@ std::optional<Velmorant> Start() noexcept {
 const std::optional<Velmorant> velmorant = Start();
 
 }  // namespace
+
+}  // namespace core

@@ -10,6 +10,8 @@
 
 #include "ini/ini_bytes.h"
 
+namespace core {
+
 // The number is taken as an integer times a power of its base, the integer made of its first
 // significant digits; the quotient of two integers gives 64 bits of it and whether anything
 // is left below them, which is all that rounding to a double needs. Integer arithmetic only,
@@ -296,7 +298,12 @@ double NearestDouble(const NumberText& number, bool hex) {
     return Round(quotient);
 }
 
-double NearestDouble(std::string_view digits, bool hex) {
+std::optional<double> NearestDouble(std::string_view digits, bool hex) {
     const std::optional<NumberText> number = ScanNumber(digits, hex);
-    return number ? NearestDouble(*number, hex) : 0.0;
+    if (!number) {
+        return std::nullopt;
+    }
+    return NearestDouble(*number, hex);
 }
+
+}  // namespace core

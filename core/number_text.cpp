@@ -2,6 +2,8 @@
 
 #include "ini/ini_bytes.h"
 
+namespace core {
+
 namespace {
 
 // How many bytes at the start of `text` are digits of the base or the first point.
@@ -47,3 +49,5 @@ std::optional<NumberText> ScanNumber(std::string_view text, bool hex) {
     return NumberText{mantissa, exponent,
                       mantissa.size() + (exponent.empty() ? 0 : exponent.size() + 1)};
 }
+
+}  // namespace core

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+namespace core {
+
 // Where the parts of a number's text lie, as C's strtod delimits them after the sign and after
 // a hexadecimal number's "0x": digits of the number's base with at most one point among them,
 // at least one digit, then an optional exponent: its letter ('e', or 'p' for a hexadecimal
@@ -18,3 +20,5 @@ struct NumberText {
 // The number at the start of `text`, decimal or, with `hex`, hexadecimal; nothing when the text
 // does not start with one.
 [[nodiscard]] std::optional<NumberText> ScanNumber(std::string_view text, bool hex);
+
+}  // namespace core

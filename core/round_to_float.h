@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+namespace core {
+
 // Rounds `value` once to a float as IEEE arithmetic does, giving an infinity of its sign for
 // anything from FLT_MAX plus half its last place on: a plain conversion of such a value is
 // undefined in C++.
@@ -14,3 +16,5 @@ inline float RoundToFloat(double value) {
     const float infinity = std::numeric_limits<float>::infinity();
     return value < 0 ? -infinity : infinity;
 }
+
+}  // namespace core

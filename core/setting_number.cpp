@@ -10,6 +10,8 @@
 #include "core/round_to_float.h"
 #include "ini/ini_bytes.h"
 
+namespace core {
+
 namespace {
 
 // Whether `text` starts with `word` (lower case), ignoring case.
@@ -50,8 +52,8 @@ struct AtofReading {
 
 // The value of the longest start of `text` that is a number as strtod reads it in the "C"
 // locale, and that start's length: the subject sequence is found here, with at most one sign,
-// and only its own text is converted.
-AtofReading CLocaleAtof(std::string_view text) {
+// and only its own text is converted. Nothing when the text does not start with a number.
+std::optional<AtofReading> CLocaleAtof(std::string_view text) {
     std::size_t at = 0;
     while (at < text.size() && ini::isIniSpace(text[at])) {
         ++at;
@@ -81,18 +83,24 @@ AtofReading CLocaleAtof(std::string_view text) {
         taken = ScanNanPayload(rest, 3);
         magnitude = std::numeric_limits<double>::quiet_NaN();
     } else {
-        return {0.0, 0};  // no number at all: a sign alone does not make a negative zero
+        return std::nullopt;  // a sign alone does not make a negative zero either
     }
-    return {negative ? -magnitude : magnitude, at + taken};
+    return AtofReading{negative ? -magnitude : magnitude, at + taken};
 }
 
 }  // namespace
 
-SettingNumberReading ReadSettingNumber(const std::string& text) {
-    const AtofReading reading = CLocaleAtof(text);
-    return {RoundToFloat(reading.value), reading.length};
+std::optional<SettingNumberReading> ReadSettingNumber(const std::string& text) {
+    const std::optional<AtofReading> reading = CLocaleAtof(text);
+    if (!reading) {
+        return std::nullopt;
+    }
+    return SettingNumberReading{RoundToFloat(reading->value), reading->length};
 }
 
 float SettingNumber(const std::string& text) {
-    return ReadSettingNumber(text).value;
+    const std::optional<SettingNumberReading> reading = ReadSettingNumber(text);
+    return reading ? reading->value : 0.0f;
 }
+
+}  // namespace core

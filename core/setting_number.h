@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+
+namespace core {
 
 // The number at the start of a setting's text, as C's atof reads it in the "C" locale, whatever
 // locale the host has set and on every platform alike: leading whitespace, a sign, then a
@@ -11,10 +14,13 @@
 [[nodiscard]] float SettingNumber(const std::string& text);
 
 // A setting's text as SettingNumber reads it, with how far the number went: `length` counts the
-// characters it took (leading whitespace and sign included), 0 when the text does not begin
-// with a number. What follows them is what the reading ignores.
+// characters it took (leading whitespace and sign included); what follows them is what the
+// reading ignores. Nothing when the text does not begin with a number, which SettingNumber
+// reads as 0.
 struct SettingNumberReading {
     float value;
     std::size_t length;
 };
-[[nodiscard]] SettingNumberReading ReadSettingNumber(const std::string& text);
+[[nodiscard]] std::optional<SettingNumberReading> ReadSettingNumber(const std::string& text);
+
+}  // namespace core

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace core {
+
 // The user's two settings, 0.0 until the host first passes its settings call site. Written
 // only by the settings loader and read only by the tick handler, both inside the host's calls.
 
@@ -7,3 +9,5 @@
 extern float ShakeIntensity;
 // The camera shakes only while the vehicle is faster than this.
 extern float RequiredSpeed;
+
+}  // namespace core

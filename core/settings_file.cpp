@@ -3,7 +3,9 @@
 #include "ini/ini_file_reader.h"
 #include "ini/ini_selection.h"
 
-SettingsFile ReadSettingsFile(const std::string& path) {
+namespace core {
+
+std::optional<ini::IniSection> ReadSettingsFile(const std::string& path) {
     ini::IniDocument document;
     // Only the two values are kept, so that no settings file, however large, costs more memory
     // than its own size.
@@ -12,7 +14,9 @@ SettingsFile ReadSettingsFile(const std::string& path) {
             ini::IniSelection(SettingsSectionName, {ShakeIntensityKey, RequiredSpeedKey}))) {
         // A file that ran memory out part way counts as unreadable: what it left in the
         // document must not become settings.
-        return {};
+        return std::nullopt;
     }
-    return {true, document.get(SettingsSectionName)};
+    return document.get(SettingsSectionName);
 }
+
+}  // namespace core

@@ -6,6 +6,8 @@
 #include "core/settings.h"
 #include "core/settings_file.h"
 
+namespace core {
+
 namespace {
 
 // The setting under `key`; one whose lookup runs out of memory counts as missing, so that no
@@ -23,10 +25,13 @@ float ReadSetting(const ini::IniSection& main, const char* key) noexcept {
 void LoadSettings() {
     ini::IniSection main;
     try {
-        main = ReadSettingsFile(SettingsFileName).main;
+        // A file that cannot be read leaves the section empty: both settings become 0.0.
+        main = ReadSettingsFile(SettingsFileName).value_or(ini::IniSection());
     } catch (const std::bad_alloc&) {
-        // As for a file that cannot be read: both settings become 0.0.
+        // As for a file that cannot be read.
     }
     ShakeIntensity = ReadSetting(main, ShakeIntensityKey);
     RequiredSpeed = ReadSetting(main, RequiredSpeedKey);
 }
+
+}  // namespace core

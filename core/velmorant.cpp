@@ -6,6 +6,8 @@
 #include "core/settings_loader.h"
 #include "hooks/events.h"
 
+namespace core {
+
 Velmorant::Velmorant() {
     plugin::tickEvent().AddHandler(plugin::tickEvent().after,
                                    std::function<void()>(ShakeCameraBySpeed), 0);
@@ -17,3 +19,5 @@ void Velmorant::TakeDown() {
     plugin::initEvent().RemoveAll();
     plugin::tickEvent().RemoveAll();
 }
+
+}  // namespace core

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace core {
+
 // The plug-in: building it attaches the tick handler to the tick event and then the settings
 // loader to the init event, both after the host's own routine. It holds nothing; the events
 // own the handlers and take them down at unload.
@@ -11,3 +13,5 @@ public:
     // handlers go and every hooked site is given back.
     static void TakeDown();
 };
+
+}  // namespace core

@@ -20,6 +20,10 @@
 #include "checker/pe_image.h"
 #include "host/build_signatures.h"
 
+using host::BuildSignature;
+using host::BuildSignatures;
+using host::UnknownHostBuild;
+
 namespace {
 
 using checker::ByteSource;

@@ -7,11 +7,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/nearest_double.h"
 #include "core/setting_number.h"
+
+using core::NearestDouble;
+using core::ReadSettingNumber;
+using core::SettingNumberReading;
 
 namespace {
 
@@ -39,8 +44,9 @@ void CheckNearestDouble(std::string_view taken, double value) {
         return;
     }
     const bool hex = taken.size() > 2 && taken[0] == '0' && (taken[1] == 'x' || taken[1] == 'X');
-    const double read = NearestDouble(hex ? taken.substr(2) : taken, hex);
-    if (std::bit_cast<std::uint64_t>(read) != std::bit_cast<std::uint64_t>(std::fabs(value))) {
+    const std::optional<double> read = NearestDouble(hex ? taken.substr(2) : taken, hex);
+    if (!read ||
+        std::bit_cast<std::uint64_t>(*read) != std::bit_cast<std::uint64_t>(std::fabs(value))) {
         std::abort();
     }
 }
@@ -55,11 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckNearestDouble(std::string_view(text.c_str(), static_cast<std::size_t>(end - text.c_str())),
                        strtodValue);
     const float expected = ToFloatAsAssigned(strtodValue);
-    const SettingNumberReading reading = ReadSettingNumber(text);
-    if (reading.length != static_cast<std::size_t>(end - text.c_str())) {
+    const std::optional<SettingNumberReading> reading = ReadSettingNumber(text);
+    if ((reading ? reading->length : 0) != static_cast<std::size_t>(end - text.c_str())) {
         std::abort();
     }
-    const float read = reading.value;
+    const float read = reading ? reading->value : 0.0f;
     if (std::isnan(expected) && std::isnan(read)) {
         return 0;
     }

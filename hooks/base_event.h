@@ -148,7 +148,7 @@ private:
     template <std::uint32_t Site, std::uint32_t Build, std::uint32_t Reserved1,
               std::uint32_t Reserved2, std::uint32_t Reserved3, std::uint32_t... Rest>
     void PatchAll(RefList<Site, Build, Reserved1, Reserved2, Reserved3, Rest...>) {
-        if (HostBuild() == Build) {
+        if (host::HostBuild() == Build) {
             PatchSite<Site>();
         }
         PatchAll(RefList<Rest...>{});
@@ -171,7 +171,7 @@ private:
     template <std::uint32_t Site, std::uint32_t Build, std::uint32_t Reserved1,
               std::uint32_t Reserved2, std::uint32_t Reserved3, std::uint32_t... Rest>
     static void UnpatchAll(RefList<Site, Build, Reserved1, Reserved2, Reserved3, Rest...>) {
-        if (HostBuild() == Build) {
+        if (host::HostBuild() == Build) {
             HookStore<Hooker<patch::scoped_call, Site, void*()>>().clear();
         }
         UnpatchAll(RefList<Rest...>{});

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "memory/memory_access.h"
 #include "platform/memory.h"
@@ -33,23 +34,22 @@ namespace patch {
 // A branch instruction the decoder knows: where it leads, whether it is a call (or a jump),
 // and how many bytes it takes.
 struct branch {
-    std::uintptr_t target = 0;
-    bool is_call = false;
-    std::size_t length = 0;
+    std::uintptr_t target;
+    bool is_call;
+    std::size_t length;
 };
 
 // Decodes the branch at `address`: E8 (call) and E9 (jump) with a signed 32-bit displacement,
 // 5 bytes; FF 15 (call) and FF 25 (jump) through a pointer slot, 6 bytes, whose 32-bit field
 // is the slot's absolute address on 32-bit x86 and its distance from the instruction's end on
 // x86_64, as the processor reads it. Any other instruction, or a slot that cannot be read,
-// gives a branch of length 0. Each read of the instruction lifts the protection of only the
-// bytes it reads.
-[[nodiscard]] inline branch decode_branch(std::uintptr_t address, bool unprotect) {
+// gives nothing. Each read of the instruction lifts the protection of only the bytes it reads.
+[[nodiscard]] inline std::optional<branch> decode_branch(std::uintptr_t address, bool unprotect) {
     const auto opcode = read_value<std::uint8_t>(address, unprotect);
     if (opcode == 0xE8 || opcode == 0xE9) {
         const auto displacement =
             static_cast<std::int32_t>(read_value<std::uint32_t>(address + 1, unprotect));
-        return {address + 5 + static_cast<std::uintptr_t>(displacement), opcode == 0xE8, 5};
+        return branch{address + 5 + static_cast<std::uintptr_t>(displacement), opcode == 0xE8, 5};
     }
     if (opcode == 0xFF) {
         const auto form = read_value<std::uint8_t>(address + 1, unprotect);
@@ -61,18 +61,20 @@ struct branch {
                     : address + 6 + static_cast<std::uintptr_t>(static_cast<std::int32_t>(field));
             std::uintptr_t target;
             if (!platform::is_readable(slot, sizeof target)) {
-                return {};
+                return std::nullopt;
             }
             std::memcpy(&target, reinterpret_cast<const void*>(slot), sizeof target);
-            return {target, form == 0x15, 6};
+            return branch{target, form == 0x15, 6};
         }
     }
-    return {};
+    return std::nullopt;
 }
 
-// Where the branch instruction at `address` leads; 0 for anything decode_branch does not know.
+// Where the branch instruction at `address` leads; null (0) for anything decode_branch does not
+// know, as the hook layer's interface has it. The library's own code asks decode_branch.
 [[nodiscard]] inline std::uintptr_t branch_target(std::uintptr_t address, bool unprotect) {
-    return decode_branch(address, unprotect).target;
+    const std::optional<branch> found = decode_branch(address, unprotect);
+    return found ? found->target : 0;
 }
 
 }  // namespace patch

@@ -6,13 +6,13 @@
 namespace plugin {
 
 // Runs on every game tick, after the host's routine at the tick site.
-using TickEvent =
-    BaseEventI<patch::function_hooker, RefList<TickSite, 1001, 0, 0, 0, TickSite, 1002, 0, 0, 0>,
-               ArgPick<ArgTypes<>>, void()>;
+using TickEvent = BaseEventI<patch::function_hooker,
+                             RefList<host::TickSite, 1001, 0, 0, 0, host::TickSite, 1002, 0, 0, 0>,
+                             ArgPick<ArgTypes<>>, void()>;
 // Runs when the host loads its settings, after the host's routine at the init site.
-using InitEvent =
-    BaseEventI<patch::function_hooker, RefList<InitSite, 1001, 0, 0, 0, InitSite, 1002, 0, 0, 0>,
-               ArgPick<ArgTypes<>>, void()>;
+using InitEvent = BaseEventI<patch::function_hooker,
+                             RefList<host::InitSite, 1001, 0, 0, 0, host::InitSite, 1002, 0, 0, 0>,
+                             ArgPick<ArgTypes<>>, void()>;
 
 // Each event is created on first use and destroyed at unload, after the hooks it installed.
 TickEvent& tickEvent();

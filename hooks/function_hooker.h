@@ -99,8 +99,8 @@ public:
             is_redirected = true;
             return;
         }
-        if (const std::uintptr_t callee = this->redirect_call(site, entry, true); callee != 0) {
-            previous = reinterpret_cast<function_type>(callee);
+        if (const std::optional<std::uintptr_t> callee = this->redirect_call(site, entry, true)) {
+            previous = reinterpret_cast<function_type>(*callee);
             is_redirected = true;
         }
     }
@@ -264,7 +264,7 @@ protected:
     void attach(callback_type callback, std::uintptr_t entry) {
         const memory_map_view view;
         if (manager->add(this, std::move(callback))) {
-            manager->redirect(HostAddress(A), entry);
+            manager->redirect(host::HostAddress(A), entry);
         }
     }
 

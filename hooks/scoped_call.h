@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "hooks/branch.h"
 #include "hooks/scoped_basic.h"
@@ -18,24 +19,29 @@ public:
     // the 5-byte form followed by a one-byte no-op, and all 6 bytes are kept for the write-back.
     // A site that holds no branch the decoder knows, a target out of a 32-bit displacement's
     // reach (on x86_64), or a site that cannot be written is left as the host had it and gives
-    // 0: rewriting it would lose or misdirect the host's own branch.
-    [[nodiscard]] std::uintptr_t redirect_call(std::uintptr_t site, std::uintptr_t target,
-                                               bool unprotect) {
-        const branch found = decode_branch(site, unprotect);
-        if (found.length == 0 || found.target == 0 || !displacement_reaches(site + 1, target)) {
-            return 0;
+    // nothing: rewriting it would lose or misdirect the host's own branch. A branch to address 0
+    // is refused too: no routine lies there.
+    [[nodiscard]] std::optional<std::uintptr_t> redirect_call(std::uintptr_t site,
+                                                              std::uintptr_t target,
+                                                              bool unprotect) {
+        const std::optional<branch> found = decode_branch(site, unprotect);
+        if (!found || found->target == 0 || !displacement_reaches(site + 1, target)) {
+            return std::nullopt;
         }
         const std::uint32_t displacement = displacement_to(site + 1, target);
         constexpr std::uint8_t no_op = 0x90;
         const std::array<std::uint8_t, 6> rewritten = {
-            found.is_call ? std::uint8_t{0xE8} : std::uint8_t{0xE9},
+            found->is_call ? std::uint8_t{0xE8} : std::uint8_t{0xE9},
             static_cast<std::uint8_t>(displacement),
             static_cast<std::uint8_t>(displacement >> 8),
             static_cast<std::uint8_t>(displacement >> 16),
             static_cast<std::uint8_t>(displacement >> 24),
             no_op};
-        capture(site, found.length, unprotect);
-        return write_captured(rewritten) ? found.target : 0;
+        capture(site, found->length, unprotect);
+        if (!write_captured(rewritten)) {
+            return std::nullopt;
+        }
+        return found->target;
     }
 };
 

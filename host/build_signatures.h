@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace host {
+
 // The code words by which the builds of the host executable are told apart. The plug-in reads
 // them from the running image; velmorant-check reads them from the executable file.
 
@@ -38,3 +40,5 @@ template <typename ReadWord>
     }
     return UnknownHostBuild;
 }
+
+}  // namespace host

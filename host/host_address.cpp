@@ -2,6 +2,8 @@
 
 #include "host/host_image_lookup.h"
 
+namespace host {
+
 std::uintptr_t HostModuleBase() {
     static const std::uintptr_t base = LookUpHostImageBase();
     return base;
@@ -10,3 +12,5 @@ std::uintptr_t HostModuleBase() {
 std::uintptr_t HostAddress(std::uint32_t address) {
     return HostModuleBase() + address - HostPreferredBase;
 }
+
+}  // namespace host

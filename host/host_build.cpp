@@ -7,6 +7,8 @@
 #include "memory/memory_map_view.h"
 #include "platform/memory.h"
 
+namespace host {
+
 std::uint32_t HostBuild() {
     static const std::uint32_t build = IdentifyHostBuild();
     return build;
@@ -25,3 +27,5 @@ std::uint32_t IdentifyHostBuild() {
 std::uint32_t ReadHostDword(std::uint32_t address) {
     return patch::read_value<std::uint32_t>(HostAddress(address), true);
 }
+
+}  // namespace host

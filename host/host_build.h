@@ -4,6 +4,8 @@
 
 #include "host/build_signatures.h"
 
+namespace host {
+
 // Which build of the host executable is running, told by code words at fixed places. Only the
 // bound builds are ever touched beyond reading those words.
 
@@ -20,3 +22,5 @@
 // The 32-bit word at host preferred-base `address` in the running image, read under a
 // temporarily lifted protection.
 [[nodiscard]] std::uint32_t ReadHostDword(std::uint32_t address);
+
+}  // namespace host

@@ -7,6 +7,8 @@
 #include "host/host_references.h"
 #include "platform/calling_convention.h"
 
+namespace host {
+
 // The host's routines, called at their addresses worked out at start-up.
 
 // The player's vehicle, or null. `player` -1 is the local player.
@@ -25,3 +27,5 @@ inline void ApplyCameraJolt(void* camera, float strength) {
     using Routine = void(VELMORANT_CDECL*)(void*, float);
     reinterpret_cast<Routine>(HostRoutines.applyCameraJolt)(camera, strength);
 }
+
+}  // namespace host

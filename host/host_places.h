@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace host {
+
 // What this library relies on in the host game's executable, by preferred-base address.
 // Routines are called at their shifted address, like data, so that a host image loaded
 // elsewhere than its preferred base still works; their addresses are worked out at start-up.
@@ -21,3 +23,5 @@ constexpr std::uintptr_t VehicleVelocityOffset = 0x44;
 constexpr std::uint32_t QueryPlayerVehicleAddress = 0x0056E0D0;
 constexpr std::uint32_t VectorMagnitudeAddress = 0x004082C0;
 constexpr std::uint32_t ApplyCameraJoltAddress = 0x0050A970;
+
+}  // namespace host

@@ -6,6 +6,8 @@
 #include "host/host_build.h"
 #include "host/host_places.h"
 
+namespace host {
+
 void* HostCameraPtr = nullptr;
 HostRoutineAddresses HostRoutines = {};
 
@@ -25,3 +27,5 @@ bool ResolveHostReferences() noexcept {
         return false;
     }
 }
+
+}  // namespace host

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace host {
+
 // Resolved once by the library's start-up, before it builds the plug-in (the image base does
 // not move while the library is loaded), so that a game tick pays for none of the address
 // arithmetic.
@@ -25,3 +27,5 @@ extern HostRoutineAddresses HostRoutines;
 // Resolves the references above. False when it runs out of memory identifying the host build:
 // the plug-in then stays inactive.
 [[nodiscard]] bool ResolveHostReferences() noexcept;
+
+}  // namespace host

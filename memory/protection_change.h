@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "platform/memory.h"
 
@@ -10,8 +11,9 @@
 // recorder of its own, as the tests that watch the changes do.
 namespace patch {
 
-[[nodiscard]] bool lift_protection(std::uintptr_t start, std::size_t length,
-                                   platform::protection& previous);
+// What restore_protection is to put back; nothing when the protection cannot be changed.
+[[nodiscard]] std::optional<platform::protection> lift_protection(std::uintptr_t start,
+                                                                  std::size_t length);
 
 void restore_protection(std::uintptr_t start, std::size_t length, platform::protection previous);
 

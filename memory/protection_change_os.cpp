@@ -2,8 +2,8 @@
 
 namespace patch {
 
-bool lift_protection(std::uintptr_t start, std::size_t length, platform::protection& previous) {
-    return platform::lift_protection(start, length, previous);
+std::optional<platform::protection> lift_protection(std::uintptr_t start, std::size_t length) {
+    return platform::lift_protection(start, length);
 }
 
 void restore_protection(std::uintptr_t start, std::size_t length, platform::protection previous) {

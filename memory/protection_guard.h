@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "memory/protection_change.h"
 #include "platform/memory.h"
@@ -16,15 +17,15 @@ public:
     protection_guard(std::uintptr_t start, std::size_t length)
         : start(start),
           length(length),
-          active(length != 0 && patch::lift_protection(start, length, previous)) {}
+          previous(length != 0 ? patch::lift_protection(start, length) : std::nullopt) {}
 
     ~protection_guard() {
-        if (active) {
-            patch::restore_protection(start, length, previous);
+        if (previous) {
+            patch::restore_protection(start, length, *previous);
         }
     }
 
-    [[nodiscard]] bool lifted() const { return active; }
+    [[nodiscard]] bool lifted() const { return previous.has_value(); }
 
     protection_guard(const protection_guard&) = delete;
     protection_guard& operator=(const protection_guard&) = delete;
@@ -32,8 +33,7 @@ public:
 private:
     std::uintptr_t start;
     std::size_t length;
-    platform::protection previous = 0;
-    bool active;
+    std::optional<platform::protection> previous;  // what to put back; nothing when not lifted
 };
 
 }  // namespace patch

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace platform {
 
@@ -19,10 +20,10 @@ public:
     active_copy_mark& operator=(const active_copy_mark&) = delete;
 
     // Whether this copy holds the mark: the one copy that may hook the host.
-    bool held() const { return token != 0; }
+    [[nodiscard]] bool held() const { return token.has_value(); }
 
 private:
-    std::uintptr_t token;  // 0 when not held
+    std::optional<std::uintptr_t> token;  // what gives the mark up; nothing when not held
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "platform/active_copy.h"
 
@@ -35,22 +36,35 @@ namespace {
 constexpr char note_name[] = "Velmorant";
 constexpr std::uint32_t note_type = 1;
 
-// The flag that a note at `note` (4-byte aligned, within `end`) points to; null for any other
-// note. Advances `note` past it.
-const std::uint32_t* flag_of_note(std::uintptr_t& note, std::uintptr_t end) {
+// One note of an image: where its name and description lie and where the next note begins.
+struct note_span {
     std::uint32_t header[3];  // name size, description size, type
-    std::memcpy(header, reinterpret_cast<const void*>(note), sizeof header);
-    const std::uintptr_t name = note + sizeof header;
-    const std::uintptr_t description = name + ((header[0] + 3) & ~std::uint32_t{3});
-    note = description + ((header[1] + 3) & ~std::uint32_t{3});
-    if (note > end || header[0] != sizeof note_name || header[1] != 4 || header[2] != note_type ||
-        std::memcmp(reinterpret_cast<const void*>(name), note_name, sizeof note_name) != 0) {
-        return nullptr;
+    std::uintptr_t name;
+    std::uintptr_t description;
+    std::uintptr_t next;
+};
+
+// The note at `note` (4-byte aligned).
+note_span span_of_note(std::uintptr_t note) {
+    note_span span{};
+    std::memcpy(span.header, reinterpret_cast<const void*>(note), sizeof span.header);
+    span.name = note + sizeof span.header;
+    span.description = span.name + ((span.header[0] + 3) & ~std::uint32_t{3});
+    span.next = span.description + ((span.header[1] + 3) & ~std::uint32_t{3});
+    return span;
+}
+
+// Whether `note`, lying within `end`, is a copy's note whose flag is set.
+bool marks_active_copy(const note_span& note, std::uintptr_t end) {
+    if (note.next > end || note.header[0] != sizeof note_name || note.header[1] != 4 ||
+        note.header[2] != note_type ||
+        std::memcmp(reinterpret_cast<const void*>(note.name), note_name, sizeof note_name) != 0) {
+        return false;
     }
     std::int32_t distance = 0;
-    std::memcpy(&distance, reinterpret_cast<const void*>(description), sizeof distance);
-    return reinterpret_cast<const std::uint32_t*>(description +
-                                                  static_cast<std::uintptr_t>(distance));
+    std::memcpy(&distance, reinterpret_cast<const void*>(note.description), sizeof distance);
+    return *reinterpret_cast<const std::uint32_t*>(note.description +
+                                                   static_cast<std::uintptr_t>(distance)) != 0;
 }
 
 // Whether the flag of any image of the process is set.
@@ -66,11 +80,12 @@ bool mark_set() {
                 std::uintptr_t note = image->dlpi_addr + segment.p_vaddr;
                 const std::uintptr_t end = note + segment.p_memsz;
                 while (note + 12 <= end) {
-                    const std::uint32_t* const flag = flag_of_note(note, end);
-                    if (flag != nullptr && *flag != 0) {
+                    const note_span span = span_of_note(note);
+                    if (marks_active_copy(span, end)) {
                         *static_cast<bool*>(found) = true;
                         return 1;
                     }
+                    note = span.next;
                 }
             }
             return 0;
@@ -79,9 +94,9 @@ bool mark_set() {
     return set;
 }
 
-std::uintptr_t take_mark() {
+std::optional<std::uintptr_t> take_mark() {
     if (mark_set()) {
-        return 0;
+        return std::nullopt;
     }
     velmorant_active_copy = 1;
     return reinterpret_cast<std::uintptr_t>(&velmorant_active_copy);

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "platform/active_copy.h"
 
 namespace platform {
@@ -13,8 +15,12 @@ namespace {
 // it between the look and the add.
 constexpr char mark_name[] = "velmorant-active-copy";
 
-std::uintptr_t take_mark() {
-    return ::FindAtomA(mark_name) != 0 ? 0 : ::AddAtomA(mark_name);
+std::optional<std::uintptr_t> take_mark() {
+    if (::FindAtomA(mark_name) != 0) {
+        return std::nullopt;
+    }
+    const ATOM atom = ::AddAtomA(mark_name);
+    return atom != 0 ? std::optional<std::uintptr_t>(atom) : std::nullopt;
 }
 
 }  // namespace
@@ -23,7 +29,7 @@ active_copy_mark::active_copy_mark() : token(take_mark()) {}
 
 active_copy_mark::~active_copy_mark() {
     if (held()) {
-        ::DeleteAtom(static_cast<ATOM>(token));
+        ::DeleteAtom(static_cast<ATOM>(*token));
     }
 }
 

@@ -43,19 +43,18 @@ constexpr std::uint64_t covering_or_next = 0x10;
 
 }  // namespace
 
-query_answer query_mapping(int maps_file, std::uint64_t address, mapping& found) {
+query_answer query_mapping(int maps_file, std::uint64_t address) {
     procmap_query query{};
     query.size = sizeof query;
     query.query_flags = covering_or_next;
     query.query_addr = address;
     if (::ioctl(maps_file, procmap_query_request, &query) != 0) {
-        return errno == ENOENT ? query_answer::none : query_answer::not_answered;
+        return {errno == ENOENT, std::nullopt};
     }
-    found = {query.vma_start, query.vma_end,
-             ((query.vma_flags & readable) != 0 ? PROT_READ : 0) |
-                 ((query.vma_flags & writable) != 0 ? PROT_WRITE : 0) |
-                 ((query.vma_flags & executable) != 0 ? PROT_EXEC : 0)};
-    return query_answer::found;
+    return {true, mapping{query.vma_start, query.vma_end,
+                          ((query.vma_flags & readable) != 0 ? PROT_READ : 0) |
+                              ((query.vma_flags & writable) != 0 ? PROT_WRITE : 0) |
+                              ((query.vma_flags & executable) != 0 ? PROT_EXEC : 0)}};
 }
 
 }  // namespace platform::posix

@@ -3,6 +3,7 @@
 #if !defined(_WIN32)
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/mappings_posix.h"
 
@@ -11,14 +12,15 @@
 // qemu-user's emulated list, refuse the request, and the memory services read the list instead.
 namespace platform::posix {
 
-enum class query_answer {
-    found,        // `found` holds the mapping
-    none,         // no mapping holds the address or lies above it
-    not_answered  // the kernel does not answer such questions, or could not answer this one
+struct query_answer {
+    // False when the kernel does not answer such questions, or could not answer this one.
+    bool answered;
+    // Nothing when no mapping holds the address or lies above it.
+    std::optional<mapping> found;
 };
 
 // The mapping that holds `address`, or else the lowest one above it.
-query_answer query_mapping(int maps_file, std::uint64_t address, mapping& found);
+[[nodiscard]] query_answer query_mapping(int maps_file, std::uint64_t address);
 
 }  // namespace platform::posix
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 // The operating system's memory services, as the patch layer and the host binding need them.
 // Each function has one implementation per operating system, in a file guarded whole.
@@ -12,10 +13,10 @@ namespace platform {
 using protection = std::uint32_t;
 
 // Makes the `length` bytes at `start` readable, writable and executable (every page they
-// touch), and stores in `previous` what restore_protection needs to put back exactly the
-// protection each of those pages had. Returns false, changing nothing, when it cannot.
-[[nodiscard]] bool lift_protection(std::uintptr_t start, std::size_t length,
-                                   protection& previous) noexcept;
+// touch) and returns what restore_protection needs to put back exactly the protection each of
+// those pages had; nothing, changing nothing, when it cannot.
+[[nodiscard]] std::optional<protection> lift_protection(std::uintptr_t start,
+                                                        std::size_t length) noexcept;
 
 // Puts back the protection that lift_protection replaced for the same range.
 void restore_protection(std::uintptr_t start, std::size_t length, protection previous) noexcept;

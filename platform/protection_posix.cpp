@@ -7,6 +7,7 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -108,24 +109,22 @@ bool allow_everything(const std::vector<saved_pages>& runs) {
 // Out of memory the pages' protection can be neither learnt in full nor noted to be put back:
 // pages of one mapping that allows everything need no change, and any other lift is refused,
 // changing nothing, as when the kernel refuses it.
-bool allows_everything_without_memory(std::uintptr_t first, std::uintptr_t end,
-                                      protection& previous) {
+std::optional<protection> lift_without_memory(std::uintptr_t first, std::uintptr_t end) {
     const auto sole = posix::sole_mapping_holding(first, end);
     if (!sole || sole->protection != everything) {
-        return false;
+        return std::nullopt;
     }
-    previous = nothing_changed;
-    return true;
+    return nothing_changed;
 }
 
 }  // namespace
 
-bool lift_protection(std::uintptr_t start, std::size_t length, protection& previous) noexcept {
+std::optional<protection> lift_protection(std::uintptr_t start, std::size_t length) noexcept {
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     const std::uintptr_t top = std::numeric_limits<std::uintptr_t>::max();
     // Nothing is ever mapped in the topmost page, so a range reaching it cannot be lifted.
     if (length == 0 || length - 1 > top - start || start + (length - 1) > top - page) {
-        return false;
+        return std::nullopt;
     }
     const std::uintptr_t first = start / page * page;
     const std::uintptr_t end = (start + (length - 1)) / page * page + page;
@@ -135,7 +134,7 @@ bool lift_protection(std::uintptr_t start, std::size_t length, protection& previ
     const shared_memory_reading reading;
     const auto covering = posix::mappings_covering_now(first, end);
     if (!covering) {
-        return allows_everything_without_memory(first, end, previous);
+        return lift_without_memory(first, end);
     }
     std::unordered_map<protection, lifted_range>::iterator entry;
     try {
@@ -143,8 +142,7 @@ bool lift_protection(std::uintptr_t start, std::size_t length, protection& previ
         // Pages that allow everything already (code that its program writes at run time, say)
         // are left as they are, and nothing is kept to put back.
         if (allow_everything(pages)) {
-            previous = nothing_changed;
-            return true;
+            return nothing_changed;
         }
         while (lifts.next_key == nothing_changed || lifts.open.contains(lifts.next_key)) {
             ++lifts.next_key;
@@ -152,17 +150,16 @@ bool lift_protection(std::uintptr_t start, std::size_t length, protection& previ
         entry =
             lifts.open.emplace(lifts.next_key, lifted_range{start, length, std::move(pages)}).first;
     } catch (const std::bad_alloc&) {
-        return allows_everything_without_memory(first, end, previous);
+        return lift_without_memory(first, end);
     }
     const protection key = lifts.next_key++;
     // One call for the whole range; where it fails part way, the pages it did change go back.
     if (::mprotect(reinterpret_cast<void*>(first), end - first, everything) != 0) {
         put_back(entry->second.pages);
         lifts.open.erase(entry);
-        return false;
+        return std::nullopt;
     }
-    previous = key;
-    return true;
+    return key;
 }
 
 void restore_protection(std::uintptr_t start, std::size_t length, protection previous) noexcept {

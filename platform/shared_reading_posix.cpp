@@ -40,8 +40,8 @@ public:
         }
     }
 
-    // The open file; negative when it cannot be opened.
-    int get() {
+    // The open file; nothing when it cannot be opened.
+    std::optional<int> get() {
         const std::lock_guard hold(lock);
         if (!opened || forked.exchange(false)) {
             if (file >= 0) {
@@ -50,7 +50,7 @@ public:
             file = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
             opened = true;
         }
-        return file;
+        return file >= 0 ? std::optional<int>(file) : std::nullopt;
     }
 
 private:
@@ -65,7 +65,7 @@ maps_file& shared_maps_file() {
 }
 
 struct open_reading {
-    int maps = -1;
+    std::optional<int> maps;
     bool opened = false;
     // Until the kernel refuses a question, each mapping is asked for when first needed and
     // kept in `learnt`, in address order; from then on the whole list is read once and parsed.
@@ -78,11 +78,11 @@ struct open_reading {
 // A plain pointer: a thread_local with a destructor would keep the library from unloading.
 thread_local open_reading* current = nullptr;
 
-int maps_of(open_reading& reading) {
+std::optional<int> maps_of(open_reading& reading) {
     if (!reading.opened) {
         reading.maps = shared_maps_file().get();
         reading.opened = true;
-        reading.listing = reading.maps < 0;
+        reading.listing = !reading.maps;
     }
     return reading.maps;
 }
@@ -107,15 +107,11 @@ bool learn(open_reading& reading, std::uint64_t start, std::uint64_t end) {
             reached = known->end;
             continue;
         }
-        posix::mapping found{};
-        switch (posix::query_mapping(maps_of(reading), reached, found)) {
-            case posix::query_answer::none:
-                return true;
-            case posix::query_answer::not_answered:
-                return false;
-            case posix::query_answer::found:
-                break;
+        const posix::query_answer answer = posix::query_mapping(*maps_of(reading), reached);
+        if (!answer.answered || !answer.found) {
+            return answer.answered;
         }
+        const posix::mapping& found = *answer.found;
         reading.learnt.insert(
             std::upper_bound(reading.learnt.begin(), reading.learnt.end(), found,
                              [](const auto& a, const auto& b) { return a.start < b.start; }),
@@ -194,7 +190,7 @@ std::optional<std::vector<mapping>> mappings_covering_now(std::uint64_t start,
     // What was learnt before memory ran out stays true: a vector that cannot grow is left as
     // it was, and a list that cannot be read whole is not kept.
     try {
-        if (!reading.listing && maps_of(reading) >= 0) {
+        if (!reading.listing && maps_of(reading)) {
             if (learn(reading, start, end)) {
                 return mappings_covering(reading.learnt, start, end);
             }
@@ -208,19 +204,11 @@ std::optional<std::vector<mapping>> mappings_covering_now(std::uint64_t start,
 }
 
 std::optional<mapping> sole_mapping_holding(std::uint64_t start, std::uint64_t end) noexcept {
-    const int maps = shared_maps_file().get();
-    mapping found{};
-    std::optional<mapping> holding;
-    switch (maps < 0 ? query_answer::not_answered : query_mapping(maps, start, found)) {
-        case query_answer::found:
-            holding = found;
-            break;
-        case query_answer::none:
-            break;
-        case query_answer::not_answered:
-            holding = listed_mapping_holding(start);
-            break;
-    }
+    const std::optional<int> maps = shared_maps_file().get();
+    const query_answer answer =
+        maps ? query_mapping(*maps, start) : query_answer{false, std::nullopt};
+    const std::optional<mapping> holding =
+        answer.answered ? answer.found : listed_mapping_holding(start);
     if (!holding || holding->start > start || holding->end < end) {
         return std::nullopt;
     }

@@ -8,6 +8,8 @@
 
 #include "core/vehicle_kinds.h"
 
+using core::VehicleKindShakes;
+
 namespace {
 
 constexpr double width = 900, height = 470;

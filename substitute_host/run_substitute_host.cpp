@@ -25,6 +25,8 @@
 #include "core/vehicle_kinds.h"
 #include "scenario.h"
 
+using core::VehicleKindShakes;
+
 namespace {
 
 // Why a tick asked for no shake: no active copy of the plug-in, or else the first of the tests

@@ -21,6 +21,12 @@
 #include "host_span.h"
 #include "protection_control.h"
 
+using core::ReadSettingsFile;
+using core::RequiredSpeedKey;
+using core::SettingNumber;
+using core::SettingsFileName;
+using core::ShakeIntensityKey;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -124,7 +130,7 @@ std::optional<Vehicle> ParseVehicle(const std::vector<std::string>& words, std::
 
 // The settings as the plug-in's settings pass reads them from the file in the current folder.
 SettingsInForce SettingsReadNow() {
-    const ini::IniSection main = ReadSettingsFile(SettingsFileName).main;
+    const ini::IniSection main = ReadSettingsFile(SettingsFileName).value_or(ini::IniSection());
     return {SettingNumber(main.get(ShakeIntensityKey)), SettingNumber(main.get(RequiredSpeedKey))};
 }
 

@@ -16,6 +16,11 @@
 #include "sample_ini.h"
 #include "support/scratch_folder.h"
 
+using core::LoadSettings;
+using core::RequiredSpeed;
+using core::RoundToFloat;
+using core::ShakeIntensity;
+
 namespace checker {
 namespace {
 

@@ -12,6 +12,8 @@
 
 #include "core/setting_number.h"
 
+using core::SettingNumber;
+
 namespace checker {
 namespace {
 

@@ -12,6 +12,10 @@
 #include "core/settings_loader.h"
 #include "support/scratch_folder.h"
 
+using core::LoadSettings;
+using core::RequiredSpeed;
+using core::ShakeIntensity;
+
 namespace checker {
 namespace {
 

@@ -11,6 +11,12 @@
 #include "support/host_image.h"
 #include "support/host_world.h"
 
+using core::RequiredSpeed;
+using core::ShakeIntensity;
+using core::Velmorant;
+using host::ResolveHostReferences;
+using host::TickSite;
+
 namespace {
 
 TEST(AllocationTest, APassOfTheTickSiteAllocatesNothingOnAnyPath) {

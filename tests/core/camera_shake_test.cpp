@@ -13,6 +13,12 @@
 #include "support/host_image.h"
 #include "support/host_world.h"
 
+using core::RequiredSpeed;
+using core::ShakeCameraBySpeed;
+using core::ShakeIntensity;
+using host::HostCameraPtr;
+using host::ResolveHostReferences;
+
 namespace {
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();

@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
+
+using core::NearestDouble;
 
 namespace {
 
@@ -159,3 +162,11 @@ TEST(NearestDoubleTest, ReadsHexadecimalNumbersToTheBit) {
 }
 
 }  // namespace
+
+TEST(NearestDoubleTest, TextThatDoesNotStartWithANumberGivesNothing) {
+    for (const auto& [text, hex] : {std::pair{"", false}, std::pair{".", false},
+                                    std::pair{"e5", false}, std::pair{".p1", true}}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(NearestDouble(text, hex));
+    }
+}

@@ -6,6 +6,10 @@
 #include <optional>
 #include <string_view>
 
+using core::ScanNumber;
+
+using core::NumberText;
+
 namespace {
 
 TEST(NumberTextTest, SplitsANumberIntoMantissaAndExponentAndStopsWhereStrtodWould) {

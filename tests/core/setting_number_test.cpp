@@ -5,7 +5,12 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
+
+using core::ReadSettingNumber;
+using core::SettingNumber;
+using core::SettingNumberReading;
 
 namespace {
 
@@ -136,7 +141,7 @@ TEST(SettingNumberTest, ANumberBeyondDoublesRangeIsWeighedWholeDigitsAgainstExpo
 TEST(SettingNumberTest, TellsHowMuchOfTheTextTheNumberTook) {
     struct Case {
         std::string text;
-        std::size_t length;
+        std::size_t length;  // 0: the text does not begin with a number
     };
     const Case cases[] = {
         {"1.5", 3},      {"  -2.25 ; fast", 7},
@@ -157,7 +162,11 @@ TEST(SettingNumberTest, TellsHowMuchOfTheTextTheNumberTook) {
     };
     for (const auto& [text, length] : cases) {
         SCOPED_TRACE(testing::PrintToString(text));
-        EXPECT_EQ(ReadSettingNumber(text).length, length);
+        const std::optional<SettingNumberReading> reading = ReadSettingNumber(text);
+        ASSERT_EQ(reading.has_value(), length != 0);
+        if (reading) {
+            EXPECT_EQ(reading->length, length);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,13 @@
 
 #include <cstdio>
 #endif
+
+using core::LoadSettings;
+using core::ReadSettingsFile;
+using core::RequiredSpeed;
+using core::RequiredSpeedKey;
+using core::ShakeIntensity;
+using core::ShakeIntensityKey;
 
 namespace {
 
@@ -87,19 +95,22 @@ TEST_F(SettingsLoaderTest, AMissingFileGivesZeroForBoth) {
 }
 
 TEST_F(SettingsLoaderTest, TheSettingsFileTellsWhetherItWasReadAndWhichKeysItHas) {
-    const SettingsFile missing = ReadSettingsFile("velmorant.ini");
-    EXPECT_FALSE(missing.read);
-    EXPECT_EQ(missing.main.size(), 0u);
+    EXPECT_FALSE(ReadSettingsFile("velmorant.ini"));
 
     writeIni("[Other]\nShakeIntensity=1\n[ main ]\nrequiredspeed=\n");
-    const SettingsFile file = ReadSettingsFile("velmorant.ini");
-    EXPECT_TRUE(file.read);
-    EXPECT_FALSE(file.main.contains(ShakeIntensityKey));
-    EXPECT_TRUE(file.main.contains(RequiredSpeedKey));
-    EXPECT_EQ(file.main.get(RequiredSpeedKey), "");
+    const std::optional<ini::IniSection> main = ReadSettingsFile("velmorant.ini");
+    ASSERT_TRUE(main);
+    EXPECT_FALSE(main->contains(ShakeIntensityKey));
+    EXPECT_TRUE(main->contains(RequiredSpeedKey));
+    EXPECT_EQ(main->get(RequiredSpeedKey), "");
+
+    writeIni("[Other]\nShakeIntensity=1\n");
+    const std::optional<ini::IniSection> without = ReadSettingsFile("velmorant.ini");
+    ASSERT_TRUE(without) << "a file without the section is read all the same";
+    EXPECT_EQ(without->size(), 0u);
 
     fs::create_directory("folder.ini");
-    EXPECT_FALSE(ReadSettingsFile("folder.ini").read);
+    EXPECT_FALSE(ReadSettingsFile("folder.ini"));
 }
 
 TEST_F(SettingsLoaderTest, EachLoadReadsTheFileAfresh) {

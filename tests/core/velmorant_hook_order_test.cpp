@@ -11,6 +11,11 @@
 #include "support/host_image.h"
 #include "support/host_world.h"
 
+using core::Velmorant;
+using host::HostBuild;
+using host::InitSite;
+using host::TickSite;
+
 // A program of its own: the sites stay hooked until the program ends, so which one is hooked
 // first shows only in a process where no test has hooked them yet.
 namespace {

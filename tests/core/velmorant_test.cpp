@@ -14,6 +14,14 @@
 #include "support/host_world.h"
 #include "support/scratch_folder.h"
 
+using core::RequiredSpeed;
+using core::ShakeIntensity;
+using core::Velmorant;
+using host::HostBuild;
+using host::InitSite;
+using host::ResolveHostReferences;
+using host::TickSite;
+
 namespace {
 
 class VelmorantTest : public ScratchFolderTest {};

@@ -11,6 +11,8 @@
 #include "support/counting_protection.h"
 #include "support/host_image.h"
 
+using host::HostBuild;
+
 namespace {
 
 using Log = std::vector<std::string>;

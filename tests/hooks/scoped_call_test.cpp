@@ -187,7 +187,7 @@ TEST_F(ScopedCallTest, ASlotBranchWhoseSlotCannotBeReadIsLeftAlone) {
         const Bytes before = code.bytes(site, 16);
 
         patch::scoped_call patch;
-        EXPECT_EQ(patch.redirect_call(site, callee(3), true), 0u);
+        EXPECT_FALSE(patch.redirect_call(site, callee(3), true));
         EXPECT_EQ(code.bytes(site, 16), before);
     }
 }
@@ -245,7 +245,7 @@ TEST_F(ScopedCallTest, ARefusedLiftOnReadExecuteCodeLeavesTheSiteAsTheHostHadIt)
     protection_record::refuse_lifts(true);
 
     patch::scoped_call patch;
-    EXPECT_EQ(patch.redirect_call(site, callee(3), true), 0u);
+    EXPECT_FALSE(patch.redirect_call(site, callee(3), true));
     EXPECT_EQ(patch::branch_target(site, true), callee(2));
     EXPECT_EQ(code.bytes(site, 16), original);
     EXPECT_EQ(code.run(site), result(2));

@@ -7,6 +7,10 @@
 #include "host/host_references.h"
 #include "support/host_image.h"
 
+using host::HostAddress;
+using host::HostModuleBase;
+using host::ResolveHostRef;
+
 namespace {
 
 TEST(HostAddressTest, AddressesMoveWithTheImageAndWrap) {

@@ -14,6 +14,11 @@
 #include "support/counting_protection.h"
 #include "support/host_image.h"
 
+using host::HostBuild;
+using host::HostModuleBase;
+using host::IdentifyHostBuild;
+using host::ReadHostDword;
+
 namespace {
 
 // Each signature read lifts the protection of its four bytes, so the lifts tell what was read.

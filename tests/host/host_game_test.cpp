@@ -8,6 +8,12 @@
 #include "host/host_references.h"
 #include "support/host_image.h"
 
+using host::QueryPlayerVehicle;
+using host::QueryPlayerVehicleAddress;
+using host::ResolveHostReferences;
+using host::VectorMagnitude;
+using host::VectorMagnitudeAddress;
+
 namespace {
 
 // Machine code of host routines, written where the host image has them: the test image lies

@@ -20,6 +20,9 @@
 #include "support/host_image.h"
 #include "support/presented_host.h"
 
+using host::InitSite;
+using host::TickSite;
+
 namespace {
 
 using Log = std::vector<std::string>;

@@ -14,6 +14,12 @@
 #include "support/host_image.h"
 #include "support/presented_host.h"
 
+using host::HostAddress;
+using host::HostBuild;
+using host::HostCamera;
+using host::HostCameraPtr;
+using host::ResolveHostReferences;
+
 namespace {
 
 const bool bound = IsBoundGameBuild(presented_host.build);

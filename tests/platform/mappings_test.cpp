@@ -179,9 +179,7 @@ TEST(MappingsCoveringTest, EveryByteUpToTheRangesEndMustBeMapped) {
 TEST(MappingQueryTest, AnswersWithTheMappingThatHoldsTheAddressOrTheNextAbove) {
     const int maps = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
     ASSERT_GE(maps, 0);
-    mapping found{};
-    if (platform::posix::query_mapping(maps, 0, found) ==
-        platform::posix::query_answer::not_answered) {
+    if (!platform::posix::query_mapping(maps, 0).answered) {
         ::close(maps);
         GTEST_SKIP() << "mappings cannot be asked about one at a time here (before Linux 6.11, "
                         "or under qemu-user); the memory services read the whole list instead";
@@ -209,14 +207,17 @@ TEST(MappingQueryTest, AnswersWithTheMappingThatHoldsTheAddressOrTheNextAbove) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(platform::posix::query_mapping(maps, c.asked, found),
-                  platform::posix::query_answer::found);
-        EXPECT_EQ(found.start, base + c.start);
-        EXPECT_EQ(found.end, base + c.start + page);
-        EXPECT_EQ(found.protection, c.protection);
+        const platform::posix::query_answer answer = platform::posix::query_mapping(maps, c.asked);
+        ASSERT_TRUE(answer.answered);
+        ASSERT_TRUE(answer.found);
+        EXPECT_EQ(answer.found->start, base + c.start);
+        EXPECT_EQ(answer.found->end, base + c.start + page);
+        EXPECT_EQ(answer.found->protection, c.protection);
     }
-    EXPECT_EQ(platform::posix::query_mapping(maps, ~std::uint64_t{0} - page, found),
-              platform::posix::query_answer::none);
+    const platform::posix::query_answer above =
+        platform::posix::query_mapping(maps, ~std::uint64_t{0} - page);
+    EXPECT_TRUE(above.answered);
+    EXPECT_FALSE(above.found);
     ::close(maps);
     ::munmap(made, 5 * page);
 }

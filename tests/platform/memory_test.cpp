@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -71,11 +72,11 @@ TEST(LiftProtectionTest, ReadExecutePageTakesWritesWhileLiftedAndIsReadExecuteAg
     ASSERT_TRUE(set_access(pages.page(0), page_size(), "r-x"));
     const std::uintptr_t target = pages.page(0) + 100;
 
-    protection previous{};
-    ASSERT_TRUE(platform::lift_protection(target, 8, previous));
+    const std::optional<protection> previous = platform::lift_protection(target, 8);
+    ASSERT_TRUE(previous);
     EXPECT_EQ(access_at(pages.page(0)), "rwx");
     std::memset(reinterpret_cast<void*>(target), 0xCC, 8);
-    platform::restore_protection(target, 8, previous);
+    platform::restore_protection(target, 8, *previous);
 
     EXPECT_EQ(access_at(pages.page(0)), "r-x");
     EXPECT_TRUE(platform::is_readable(pages.page(0), page_size()));
@@ -91,10 +92,11 @@ TEST(LiftProtectionTest, CodePatchedWhileLiftedRunsOnceProtectionIsRestored) {
     ASSERT_EQ(run(pages.page(0)), 0x11111111);
 
     const std::int32_t patched = 0x22446688;
-    protection previous{};
-    ASSERT_TRUE(platform::lift_protection(pages.page(0) + 1, sizeof patched, previous));
+    const std::optional<protection> previous =
+        platform::lift_protection(pages.page(0) + 1, sizeof patched);
+    ASSERT_TRUE(previous);
     std::memcpy(reinterpret_cast<void*>(pages.page(0) + 1), &patched, sizeof patched);
-    platform::restore_protection(pages.page(0) + 1, sizeof patched, previous);
+    platform::restore_protection(pages.page(0) + 1, sizeof patched, *previous);
 
     EXPECT_EQ(access_at(pages.page(0)), "r-x");
     EXPECT_EQ(run(pages.page(0)), patched);
@@ -126,10 +128,10 @@ TEST(LiftProtectionTest, EveryPageOfARangeGetsItsOwnProtectionBack) {
 
         // Two bytes at the end of the first page and two at the start of the second.
         const std::uintptr_t start = pages.page(1) - 2;
-        protection previous{};
-        ASSERT_TRUE(platform::lift_protection(start, 4, previous));
+        const std::optional<protection> previous = platform::lift_protection(start, 4);
+        ASSERT_TRUE(previous);
         std::memset(reinterpret_cast<void*>(start), 0x90, 4);
-        platform::restore_protection(start, 4, previous);
+        platform::restore_protection(start, 4, *previous);
 
 #if defined(_WIN32)
         // Windows reports the first page's protection only and puts it back on the whole range.
@@ -159,17 +161,17 @@ TEST(LiftProtectionTest, RangesLiftedAtOnceAreRestoredEachToItsOwnProtection) {
     ASSERT_TRUE(set_access(pages.page(1), page_size(), "---"));
     ASSERT_TRUE(set_access(pages.page(2), page_size(), "r--"));
 
-    protection code_previous{};
-    protection data_previous{};
-    ASSERT_TRUE(platform::lift_protection(pages.page(0), 8, code_previous));
-    ASSERT_TRUE(platform::lift_protection(pages.page(2), 8, data_previous));
+    const std::optional<protection> code_previous = platform::lift_protection(pages.page(0), 8);
+    ASSERT_TRUE(code_previous);
+    const std::optional<protection> data_previous = platform::lift_protection(pages.page(2), 8);
+    ASSERT_TRUE(data_previous);
 
-    platform::restore_protection(pages.page(0), 8, code_previous);
+    platform::restore_protection(pages.page(0), 8, *code_previous);
     EXPECT_EQ(access_at(pages.page(0)), "r-x");
     EXPECT_EQ(access_at(pages.page(2)), "rwx");
     *reinterpret_cast<std::uint8_t*>(pages.page(2)) = 0x5A;
 
-    platform::restore_protection(pages.page(2), 8, data_previous);
+    platform::restore_protection(pages.page(2), 8, *data_previous);
     EXPECT_EQ(access_at(pages.page(2)), "r--");
     EXPECT_EQ(access_at(pages.page(1)), "---");
 }
@@ -183,16 +185,16 @@ TEST(LiftProtectionTest, ALiftOfMemoryThatAllowsEverythingLeavesOtherLiftsOpen) 
     ASSERT_TRUE(set_access(pages.page(1), page_size(), "---"));
     ASSERT_TRUE(set_access(pages.page(2), page_size(), "rwx"));
 
-    protection code_previous{};
-    protection open_previous{};
-    ASSERT_TRUE(platform::lift_protection(pages.page(0), 8, code_previous));
-    ASSERT_TRUE(platform::lift_protection(pages.page(2), 8, open_previous));
+    const std::optional<protection> code_previous = platform::lift_protection(pages.page(0), 8);
+    ASSERT_TRUE(code_previous);
+    const std::optional<protection> open_previous = platform::lift_protection(pages.page(2), 8);
+    ASSERT_TRUE(open_previous);
     *reinterpret_cast<std::uint8_t*>(pages.page(2)) = 0x5A;
-    platform::restore_protection(pages.page(2), 8, open_previous);
+    platform::restore_protection(pages.page(2), 8, *open_previous);
     EXPECT_EQ(access_at(pages.page(2)), "rwx");
     EXPECT_EQ(access_at(pages.page(0)), "rwx") << "the other lift was put back";
 
-    platform::restore_protection(pages.page(0), 8, code_previous);
+    platform::restore_protection(pages.page(0), 8, *code_previous);
     EXPECT_EQ(access_at(pages.page(0)), "r-x");
     EXPECT_EQ(access_at(pages.page(1)), "---");
     EXPECT_TRUE(pages.fences_intact());
@@ -219,9 +221,8 @@ TEST(LiftProtectionTest, FailsAndChangesNothingWhereItCannotLiftEveryByte) {
         ASSERT_TRUE(region.make_read_execute());
         const std::uintptr_t boundary = hole_after ? hole : region.base();
 
-        protection previous{};
-        EXPECT_FALSE(platform::lift_protection(boundary + static_cast<std::uintptr_t>(offset),
-                                               length, previous));
+        EXPECT_FALSE(
+            platform::lift_protection(boundary + static_cast<std::uintptr_t>(offset), length));
         EXPECT_EQ(access_at(region.base()), "r-x");
         EXPECT_EQ(access_at(region.base() + region.size() - 1), "r-x");
         EXPECT_EQ(access_at(hole), "unmapped");
@@ -244,10 +245,10 @@ TEST(LiftProtectionTest, ARangeEndingAtAMappingsEndLiftsBeforeUnmappedSpace) {
         const std::size_t length = back != 0 ? back : region.size();
         const std::uintptr_t start = hole - length;
 
-        protection previous{};
-        ASSERT_TRUE(platform::lift_protection(start, length, previous));
+        const std::optional<protection> previous = platform::lift_protection(start, length);
+        ASSERT_TRUE(previous);
         EXPECT_EQ(access_at(hole - 1), "rwx");
-        platform::restore_protection(start, length, previous);
+        platform::restore_protection(start, length, *previous);
         EXPECT_EQ(access_at(hole - 1), "r-x");
         EXPECT_EQ(access_at(hole), "unmapped");
     }
@@ -263,8 +264,8 @@ TEST(LiftProtectionTest, AKeyRestoresItsOwnRangeOnceAndNothingElse) {
     ASSERT_TRUE(pages.valid());
     ASSERT_TRUE(set_access(pages.page(0), 2 * page_size(), "r--"));
     const std::uintptr_t start = pages.page(0) + 16;
-    protection key{};
-    ASSERT_TRUE(platform::lift_protection(start, 8, key));
+    const std::optional<protection> key = platform::lift_protection(start, 8);
+    ASSERT_TRUE(key);
 
     struct wrong_range {
         const char* label;
@@ -278,16 +279,16 @@ TEST(LiftProtectionTest, AKeyRestoresItsOwnRangeOnceAndNothingElse) {
     };
     for (const auto& [label, other_start, other_length] : others) {
         SCOPED_TRACE(label);
-        platform::restore_protection(other_start, other_length, key);
+        platform::restore_protection(other_start, other_length, *key);
         EXPECT_EQ(access_at(pages.page(0)), "rwx");
         EXPECT_EQ(access_at(pages.page(1)), "r--");
     }
 
-    platform::restore_protection(start, 8, key);
+    platform::restore_protection(start, 8, *key);
     EXPECT_EQ(access_at(pages.page(0)), "r--");
     // Whoever owns the page now makes it writable; the spent key must not take that back.
     ASSERT_TRUE(set_access(pages.page(0), page_size(), "rw-"));
-    platform::restore_protection(start, 8, key);
+    platform::restore_protection(start, 8, *key);
     EXPECT_EQ(access_at(pages.page(0)), "rw-");
     EXPECT_TRUE(pages.fences_intact());
 }
@@ -340,9 +341,9 @@ TEST(IsReadableTest, TellsWhetherEveryByteCanBeRead) {
 
 // Lifts and restores `page` whole, as one access does.
 void lift_and_restore(std::uintptr_t page) {
-    protection previous{};
-    ASSERT_TRUE(platform::lift_protection(page, page_size(), previous));
-    platform::restore_protection(page, page_size(), previous);
+    const std::optional<protection> previous = platform::lift_protection(page, page_size());
+    ASSERT_TRUE(previous);
+    platform::restore_protection(page, page_size(), *previous);
 }
 
 // The pages of one operation lie apart, an inaccessible page between each two: qemu-i386 lists

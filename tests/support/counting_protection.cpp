@@ -36,11 +36,13 @@ void protection_record::refuse_lifts(bool refuse) {
 
 namespace patch {
 
-bool lift_protection(std::uintptr_t start, std::size_t length, platform::protection& previous) {
+std::optional<platform::protection> lift_protection(std::uintptr_t start, std::size_t length) {
     const std::lock_guard lock(the_record().mutex);
     the_record().calls.push_back({true, start, length});
-    previous = 0x40;
-    return !the_record().refuse;
+    if (the_record().refuse) {
+        return std::nullopt;
+    }
+    return 0x40;
 }
 
 void restore_protection(std::uintptr_t start, std::size_t length, platform::protection) {

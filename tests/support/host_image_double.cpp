@@ -28,7 +28,7 @@ int main_image_base_calls() {
     return base_calls.load();
 }
 
-std::uintptr_t LookUpHostImageBase() {
+std::uintptr_t host::LookUpHostImageBase() {
     ++base_calls;
     return host_image().base();
 }
