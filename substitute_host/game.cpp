@@ -1,5 +1,6 @@
 #include "game.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -193,4 +194,8 @@ SiteBytes GameSiteBytes(std::uint32_t site) {
 
 std::vector<std::uint8_t> ImageSnapshot() {
     return {HostPlace(HostSpanBegin), HostPlace(HostSpanEnd)};
+}
+
+bool ImageHolds(const std::vector<std::uint8_t>& image) {
+    return std::equal(image.begin(), image.end(), HostPlace(HostSpanBegin), HostPlace(HostSpanEnd));
 }

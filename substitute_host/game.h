@@ -57,3 +57,6 @@ SiteBytes SiteBytesNow(std::uint32_t site);
 // The site's own call instruction, as the game has it.
 SiteBytes GameSiteBytes(std::uint32_t site);
 std::vector<std::uint8_t> ImageSnapshot();
+// Whether the image holds `image`, compared in place: a snapshot of several MiB is costly to
+// take, most of all under an emulator, and a load is compared with several.
+bool ImageHolds(const std::vector<std::uint8_t>& image);

@@ -279,9 +279,9 @@ std::string ScenarioRunner::load(const std::string& name) {
         return "not loaded";
     }
     if (anotherActive) {
-        check(ImageSnapshot() == before,
+        check(ImageHolds(before),
               "a copy loaded while another copy is active leaves the image as it found it");
-    } else if (refusal::Refused() != refusedBefore && ImageSnapshot() == before) {
+    } else if (refusal::Refused() != refusedBefore && ImageHolds(before)) {
         // A plug-in refused memory at start-up may stay inactive, having touched nothing.
     } else if (IsBoundGameBuild(build)) {
         check(
@@ -291,9 +291,9 @@ std::string ScenarioRunner::load(const std::string& name) {
             SiteBytesNow(InitSiteAddress)[0] == 0xE8 && SiteState(InitSiteAddress) == "redirected",
             "the init site calls the plug-in");
     } else {
-        check(ImageSnapshot() == before, "a build the plug-in does not know is untouched");
+        check(ImageHolds(before), "a build the plug-in does not know is untouched");
     }
-    copies.push_back({name, std::move(library), ImageSnapshot() != before});
+    copies.push_back({name, std::move(library), !ImageHolds(before)});
     if (copies.back().changedImage) {
         settingsInForce = SettingsInForce{};
     }
@@ -355,7 +355,7 @@ std::string ScenarioRunner::cycle(long cycles) {
     const std::chrono::duration<double, std::micro> spent =
         std::chrono::steady_clock::now() - start;
     const std::size_t heapAtEnd = HeapInUse();
-    check(ImageSnapshot() == before, "loading and unloading leave the image as it was");
+    check(ImageHolds(before), "loading and unloading leave the image as it was");
     check(heapAtEnd == heapSettled,
           "the heap in use after two loads and unloads is the heap "
           "in use at the end (" +
@@ -409,10 +409,10 @@ std::string ScenarioRunner::unload(const std::string& name) {
         settingsInForce.reset();
     }
     if (!changedImage) {
-        check(ImageSnapshot() == before, "unloading an inert copy leaves the image as it found it");
+        check(ImageHolds(before), "unloading an inert copy leaves the image as it found it");
     }
     if (changedImage || copies.empty()) {
-        check(ImageSnapshot() == imageWithoutThePlugin(),
+        check(ImageHolds(imageWithoutThePlugin()),
               "unload leaves the image as it was before load, but for another program's calls");
     }
     return "unloaded; " + SiteStates();
@@ -425,7 +425,7 @@ std::string ScenarioRunner::endProcess() {
         copy->library->endProcess();
     }
     processEnded = true;
-    check(ImageSnapshot() == before, "the end of the process leaves the game's code as it is");
+    check(ImageHolds(before), "the end of the process leaves the game's code as it is");
     return "process ended; " + SiteStates();
 }
 
