@@ -15,11 +15,6 @@ void Put16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value
     bytes.at(at + 1) = static_cast<std::uint8_t>(value >> 8);
 }
 
-void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
-    Put16(bytes, at, value & 0xFFFF);
-    Put16(bytes, at + 2, value >> 16);
-}
-
 std::uint32_t AlignUp(std::uint32_t value, std::uint32_t alignment) {
     return (value + alignment - 1) / alignment * alignment;
 }
@@ -71,6 +66,11 @@ std::vector<std::uint8_t> Utf16(const std::string& text) {
 }
 
 }  // namespace
+
+void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+    Put16(bytes, at, value & 0xFFFF);
+    Put16(bytes, at + 2, value >> 16);
+}
 
 Pe32Writer::Pe32Writer()
     : sections{{".text", 0x00001000, 0x1000, 0x200, true},

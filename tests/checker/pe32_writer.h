@@ -25,6 +25,9 @@ struct Pe32Section {
     bool code;
 };
 
+// Writes `value` at `at` of `bytes` little-endian, as the headers hold their fields.
+void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value);
+
 struct Pe32Directory {
     std::uint32_t rva, size;
 };

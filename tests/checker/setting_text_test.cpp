@@ -11,13 +11,12 @@
 #include <string>
 
 #include "core/setting_number.h"
+#include "support/infinity.h"
 
 using core::SettingNumber;
 
 namespace checker {
 namespace {
-
-constexpr float infinity = std::numeric_limits<float>::infinity();
 
 bool SameValue(float a, float b) {
     return a == b || (std::isnan(a) && std::isnan(b));

@@ -10,6 +10,7 @@
 #include "checker/setting_text.h"
 #include "core/settings.h"
 #include "core/settings_loader.h"
+#include "support/infinity.h"
 #include "support/scratch_folder.h"
 
 using core::LoadSettings;
@@ -18,8 +19,6 @@ using core::ShakeIntensity;
 
 namespace checker {
 namespace {
-
-constexpr float infinity = std::numeric_limits<float>::infinity();
 
 bool SameValue(float a, float b) {
     return a == b || (std::isnan(a) && std::isnan(b));

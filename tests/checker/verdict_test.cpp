@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "support/infinity.h"
+
 namespace checker {
 namespace {
 
@@ -13,7 +15,6 @@ using State = PluginInstallation::State;
 using File = SettingsCheck::File;
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-constexpr float infinity = std::numeric_limits<float>::infinity();
 
 SettingsCheck Settings(float intensity, float required) {
     SettingsCheck settings;

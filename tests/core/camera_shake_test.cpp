@@ -12,6 +12,7 @@
 #include "host/host_references.h"
 #include "support/host_image.h"
 #include "support/host_world.h"
+#include "support/infinity.h"
 
 using core::RequiredSpeed;
 using core::ShakeCameraBySpeed;
@@ -22,7 +23,6 @@ using host::ResolveHostReferences;
 namespace {
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-constexpr float infinity = std::numeric_limits<float>::infinity();
 
 struct ShakeCase {
     std::string name;

@@ -12,7 +12,7 @@ using core::NearestDouble;
 
 namespace {
 
-constexpr double infinity = std::numeric_limits<double>::infinity();
+constexpr double doubleInfinity = std::numeric_limits<double>::infinity();
 
 // The exact decimal text of significand * 2^exponent for exponent <= 0: the integer
 // significand * 5^-exponent with the point -exponent digits from its end, worked out digit by
@@ -108,10 +108,10 @@ TEST(NearestDoubleTest, ReadsDecimalNumbersWhereverThePointAndExponentPutThem) {
          "45490090389328944075868508455133942304583236903222948165808559332123348274797826204144723"
          "168738177180919299881250404026184124858368",
          0x1.fffffffffffffp1023},
-        {"17976931348623159e292", infinity},
+        {"17976931348623159e292", doubleInfinity},
         {"17976931348623157e292", 0x1.fffffffffffffp1023},
         {"1e308", 1e308},
-        {"1e309", infinity},
+        {"1e309", doubleInfinity},
         {"2.4703282292062328e-324", 0x1p-1074},
         {"2.4703282292062327e-324", 0.0},
         {"4.9406564584124654e-324", 0x1p-1074},
@@ -120,7 +120,7 @@ TEST(NearestDoubleTest, ReadsDecimalNumbersWhereverThePointAndExponentPutThem) {
         {"1e-400", 0.0},
         {"0." + std::string(5000, '0') + "1e5001", 1.0},
         {"1" + std::string(5000, '0') + "e-5000", 1.0},
-        {"1e99999999999999999999999", infinity},
+        {"1e99999999999999999999999", doubleInfinity},
         {"1e-99999999999999999999999", 0.0},
     };
     for (const auto& [text, value] : cases) {
@@ -150,9 +150,9 @@ TEST(NearestDoubleTest, ReadsHexadecimalNumbersToTheBit) {
         {"3p-1076", 0x1p-1074},
         {"1.fffffffffffffp1023", 0x1.fffffffffffffp1023},
         {"1.fffffffffffff7ffp1023", 0x1.fffffffffffffp1023},
-        {"1.fffffffffffff8p1023", infinity},
+        {"1.fffffffffffff8p1023", doubleInfinity},
         {"0.0" + std::string(400, '0') + "1p1700", 0x1p92},
-        {"1p99999999999999999999", infinity},
+        {"1p99999999999999999999", doubleInfinity},
         {"0p99999999999999999999", 0.0},
     };
     for (const auto& [text, value] : cases) {

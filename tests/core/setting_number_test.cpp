@@ -8,13 +8,13 @@
 #include <optional>
 #include <string>
 
+#include "support/infinity.h"
+
 using core::ReadSettingNumber;
 using core::SettingNumber;
 using core::SettingNumberReading;
 
 namespace {
-
-constexpr float infinity = std::numeric_limits<float>::infinity();
 
 TEST(SettingNumberTest, ReadsTheNumberAtTheStartAsAtofDoesInTheCLocale) {
     struct Case {

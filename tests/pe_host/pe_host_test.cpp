@@ -45,12 +45,6 @@ TEST(PeThreadEnvironment, WindowsCodeFindsItsTebPebAndPrecision) {
     EXPECT_TRUE(standin::TlsFree(slot));
 }
 
-void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
-    for (std::size_t i = 0; i < 4; ++i) {
-        bytes.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
-    }
-}
-
 TEST(PeImageFile, RefusesWhatTheReaderAcceptsButThisHostCannotMap) {
     // Pe32Writer's optional header starts at 0x98.
     constexpr std::size_t SectionAlignmentAt = 0x98 + 32, HeadersSizeAt = 0x98 + 60;

@@ -5,9 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#include "support/infinity.h"
+
 namespace {
 
-constexpr float infinity = std::numeric_limits<float>::infinity();
 constexpr float largest = std::numeric_limits<float>::max();
 
 TEST(RoundToFloatTest, RoundsARoutinesResultOnceToTheNearestFloat) {
