@@ -265,10 +265,10 @@ std::string ScenarioRunner::load(const std::string& name) {
     }
     const bool anotherActive = std::any_of(
         copies.begin(), copies.end(), [](const LoadedCopy& copy) { return copy.changedImage; });
-    if (copies.empty()) {
-        imageBeforeLoad = ImageSnapshot();
-    }
     const auto before = ImageSnapshot();
+    if (copies.empty()) {
+        imageBeforeLoad = before;
+    }
     if (!anotherActive) {
         check(SitesHoldTheGamesCalls(), "the sites hold the game's calls before load");
     }
@@ -278,10 +278,11 @@ std::string ScenarioRunner::load(const std::string& name) {
         check(false, "the plug-in loads: " + library->error());
         return "not loaded";
     }
+    const bool untouched = ImageHolds(before);
     if (anotherActive) {
-        check(ImageHolds(before),
+        check(untouched,
               "a copy loaded while another copy is active leaves the image as it found it");
-    } else if (refusal::Refused() != refusedBefore && ImageHolds(before)) {
+    } else if (refusal::Refused() != refusedBefore && untouched) {
         // A plug-in refused memory at start-up may stay inactive, having touched nothing.
     } else if (IsBoundGameBuild(build)) {
         check(
@@ -291,9 +292,9 @@ std::string ScenarioRunner::load(const std::string& name) {
             SiteBytesNow(InitSiteAddress)[0] == 0xE8 && SiteState(InitSiteAddress) == "redirected",
             "the init site calls the plug-in");
     } else {
-        check(ImageHolds(before), "a build the plug-in does not know is untouched");
+        check(untouched, "a build the plug-in does not know is untouched");
     }
-    copies.push_back({name, std::move(library), !ImageHolds(before)});
+    copies.push_back({name, std::move(library), !untouched});
     if (copies.back().changedImage) {
         settingsInForce = SettingsInForce{};
     }
