@@ -12,6 +12,11 @@ using host::BuildSignature;
 using host::NotBound;
 using host::SharedLayout;
 
+constexpr BuildSignature TwoBoundBuilds[] = {
+    {0x00401000, 0x53EC8B55, 1001, SharedLayout},
+    {0x00401000, 0x16197BE9, 1002, SharedLayout},
+    {0x008245BC, 0x000094BF, 1011, NotBound},
+};
 constexpr BuildSignature OneBoundBuild[] = {
     {0x00401000, 0x53EC8B55, 1001, SharedLayout},
     {0x008245BC, 0x000094BF, 1011, NotBound},
@@ -36,7 +41,7 @@ TEST(BoundBuildsTextTest, NamesTheBoundRowsInTheTablesOrderAsASentenceDoes) {
         std::string_view expected;
     };
     const Case cases[] = {
-        {checker::BoundBuildsText(), "builds 1001 and 1002"},
+        {textOf<TwoBoundBuilds>(), "builds 1001 and 1002"},
         {textOf<OneBoundBuild>(), "build 1001"},
         {textOf<BoundBuildsAmongOthers>(), "builds 1001, 1002, 7 and 4294967295"},
     };

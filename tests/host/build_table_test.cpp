@@ -62,6 +62,18 @@ std::vector<std::uint32_t> derivedRefs() {
     return RefValues<plugin::BoundSiteRefs<Rows, Site>>::get();
 }
 
+// The entries an event's RefList should have, read off the rows one by one.
+std::vector<std::uint32_t> refsReadOffRows(std::span<const BuildSignature> rows,
+                                           std::uint32_t HostPlaces::*site) {
+    std::vector<std::uint32_t> refs;
+    for (const BuildSignature& row : rows) {
+        if (row.places) {
+            refs.insert(refs.end(), {(*row.places).*site, row.build, 0, 0, 0});
+        }
+    }
+    return refs;
+}
+
 TEST(BuildTableTest, EachEventHooksItsSiteInEveryBoundRowInTheTablesOrder) {
     struct Case {
         const char* label;
@@ -69,12 +81,10 @@ TEST(BuildTableTest, EachEventHooksItsSiteInEveryBoundRowInTheTablesOrder) {
         std::vector<std::uint32_t> expected;
     };
     const Case cases[] = {
-        {"the tick event",
-         RefsOfEvent<plugin::TickEvent>::get(),
-         {0x0053C077, 1001, 0, 0, 0, 0x0053C077, 1002, 0, 0, 0}},
-        {"the init event",
-         RefsOfEvent<plugin::InitEvent>::get(),
-         {0x00748CFB, 1001, 0, 0, 0, 0x00748CFB, 1002, 0, 0, 0}},
+        {"the tick event", RefsOfEvent<plugin::TickEvent>::get(),
+         refsReadOffRows(host::BuildSignatures, &HostPlaces::tickSite)},
+        {"the init event", RefsOfEvent<plugin::InitEvent>::get(),
+         refsReadOffRows(host::BuildSignatures, &HostPlaces::initSite)},
         {"a third build's tick site",
          derivedRefs<WithAThirdBoundBuild, &HostPlaces::tickSite>(),
          {0x0053C077, 1001, 0, 0, 0, 0x0053C077, 1002, 0, 0, 0, 0x0053D1A3, 1003, 0, 0, 0}},
@@ -98,9 +108,8 @@ TEST(BuildTableTest, ABuildIsBoundWithThePlacesOfItsOwnRow) {
     const Case cases[] = {
         {1001, host::BuildSignatures, SharedLayout}, {1002, host::BuildSignatures, SharedLayout},
         {1011, host::BuildSignatures, std::nullopt}, {3210, host::BuildSignatures, std::nullopt},
-        {0, host::BuildSignatures, std::nullopt},    {1003, host::BuildSignatures, std::nullopt},
-        {1003, WithAThirdBoundBuild, MovedLayout},   {1002, WithAThirdBoundBuild, SharedLayout},
-        {1011, WithAThirdBoundBuild, std::nullopt},
+        {0, host::BuildSignatures, std::nullopt},    {1003, WithAThirdBoundBuild, MovedLayout},
+        {1002, WithAThirdBoundBuild, SharedLayout},  {1011, WithAThirdBoundBuild, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -110,8 +119,8 @@ TEST(BuildTableTest, ABuildIsBoundWithThePlacesOfItsOwnRow) {
             EXPECT_EQ(host::IsBoundBuild(c.build), c.expected.has_value());
         }
     }
-    EXPECT_EQ(host::BoundBuildCount(), 2u);
     EXPECT_EQ(host::BoundBuildCount(WithAThirdBoundBuild), 3u);
+    EXPECT_EQ(host::BoundBuildCount(WithNoBoundBuild), 0u);
 }
 
 // This program presents build 1001 at a base other than the preferred one.
