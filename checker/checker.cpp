@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "checker/bound_builds_text.h"
 #include "checker/game_folder.h"
 #include "checker/plain_lines.h"
 #include "checker/setting_text.h"
@@ -47,6 +48,7 @@ void ReportGame(Report& report, const GameChoice& game, bool searched) {
     using Kind = GameIdentification::Kind;
     const std::string name = FileNameOf(game.file);
     const GameIdentification& found = game.identification;
+    const std::string boundBuilds(BoundBuildsText());
     switch (found.kind) {
         case Kind::Identified:
             if (host::IsBoundBuild(found.build)) {
@@ -54,10 +56,9 @@ void ReportGame(Report& report, const GameChoice& game, bool searched) {
                             ", which Velmorant works with.");
             } else if (found.build != host::UnknownHostBuild) {
                 report.line("Game: " + name + ", build " + std::to_string(found.build) + ".");
-                report.advice(
-                    {"Velmorant works only in builds 1001 and 1002 of the game, and "
-                     "does nothing in this one.",
-                     "None with this build: Velmorant cannot work in it."});
+                report.advice({"Velmorant works only in " + boundBuilds +
+                                   " of the game, and does nothing in this one.",
+                               "None with this build: Velmorant cannot work in it."});
             } else if (searched && game.programs > 1) {
                 report.line("Game: none of the " + std::to_string(game.programs) +
                             " programs here is a build of the game that Velmorant knows.");
@@ -73,9 +74,10 @@ void ReportGame(Report& report, const GameChoice& game, bool searched) {
             break;
         case Kind::Packed:
             report.line("Game: " + name + ".");
-            report.advice({name + " is packed: its code is unpacked only when it runs, so its "
-                                  "build cannot be told from the file. Velmorant works only in "
-                                  "builds 1001 and 1002.",
+            report.advice({name +
+                               " is packed: its code is unpacked only when it runs, so its "
+                               "build cannot be told from the file. Velmorant works only in " +
+                               boundBuilds + ".",
                            "Try it in the game: if the camera does not shake, this build is "
                            "not one Velmorant works in."});
             break;
@@ -84,7 +86,7 @@ void ReportGame(Report& report, const GameChoice& game, bool searched) {
             report.advice({name + " is a 64-bit program, or one for another processor. "
                                   "Velmorant is for the 32-bit game and cannot be loaded into "
                                   "it.",
-                           "Use Velmorant with builds 1001 and 1002 of the game only."});
+                           "Use Velmorant with " + boundBuilds + " of the game only."});
             break;
         case Kind::Library:
         case Kind::NotAProgram:

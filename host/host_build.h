@@ -9,9 +9,9 @@ namespace host {
 // Which build of the host executable is running, told by code words at fixed places. Only the
 // bound builds are ever touched beyond reading those words.
 
-// The running build: 1001, 1002, 1011, 1101, 1111, 3200, 3210, or 0 when no signature
-// matches. Worked out on the first call, by one thread however many ask at once, and kept
-// for the life of the process.
+// The running build: that of the first row of the signature table whose word matches, or 0
+// when none does. Worked out on the first call, by one thread however many ask at once, and
+// kept for the life of the process.
 [[nodiscard]] std::uint32_t HostBuild();
 
 // The build as the signature words read now, without the cache: the first row of the

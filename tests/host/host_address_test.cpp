@@ -20,7 +20,7 @@ TEST(HostAddressTest, AddressesMoveWithTheImageAndWrap) {
     EXPECT_EQ(HostAddress(0x00400000), base);
     EXPECT_EQ(HostAddress(0x0053C077), base + 0x0013C077);
     EXPECT_EQ(HostAddress(0), base - 0x00400000);
-    EXPECT_EQ(ResolveHostRef(0x00B6F028), base + 0x0076F028);
+    EXPECT_EQ(ResolveHostRef(&host::HostPlaces::camera), base + 0x0076F028);
     EXPECT_EQ(main_image_base_calls(), 1) << "the base is to be asked of the platform once";
 }
 

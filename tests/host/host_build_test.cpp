@@ -11,6 +11,7 @@
 #include "hooks/function_hooker.h"
 #include "hooks/scoped_call.h"
 #include "host/host_address.h"
+#include "substitute_host/game_builds.h"
 #include "support/counting_protection.h"
 #include "support/host_image.h"
 
@@ -45,35 +46,25 @@ protected:
     }
 };
 
+// The rows, as the test side knows them, are read in order up to the first match: a build is
+// told by reading its own row after every row before it (build 1002's place twice, since build
+// 1001's row reads the same place), and a host that matches none is read at every row.
 TEST_F(HostBuildTest, EachBuildIsToldByItsSignatureReadingRowsInOrder) {
-    struct Case {
-        std::uint32_t build;
-        std::vector<std::uint32_t> read;  // the places read, in order
-    };
-    const Case cases[] = {
-        {1001, {0x00401000}},
-        {1002, {0x00401000, 0x00401000}},
-        {1011, {0x00401000, 0x00401000, 0x008245BC}},
-        {1101, {0x00401000, 0x00401000, 0x008245BC, 0x008252FC}},
-        {1111, {0x00401000, 0x00401000, 0x008245BC, 0x008252FC, 0x0082533C}},
-        {3200, {0x00401000, 0x00401000, 0x008245BC, 0x008252FC, 0x0082533C, 0x00858D51}},
-        {3210,
-         {0x00401000, 0x00401000, 0x008245BC, 0x008252FC, 0x0082533C, 0x00858D51, 0x00858C61}},
-        {0, {0x00401000, 0x00401000, 0x008245BC, 0x008252FC, 0x0082533C, 0x00858D51, 0x00858C61}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.build);
+    std::vector<std::uintptr_t> readUpToHere;
+    const auto check = [&](std::uint32_t build) {
+        SCOPED_TRACE(build);
         host_image().clear_signatures();
-        host_image().write_signature(c.build);
+        host_image().write_signature(build);
         protection_record::clear();
 
-        EXPECT_EQ(IdentifyHostBuild(), c.build);
-        std::vector<std::uintptr_t> expected;
-        for (const auto address : c.read) {
-            expected.push_back(host_image().at(address));
-        }
-        EXPECT_EQ(wordsRead(), expected);
+        EXPECT_EQ(IdentifyHostBuild(), build);
+        EXPECT_EQ(wordsRead(), readUpToHere);
+    };
+    for (const GameSignature& row : gameSignatures) {
+        readUpToHere.push_back(host_image().at(row.address));
+        check(row.build);
     }
+    check(0);
 }
 
 TEST_F(HostBuildTest, TheFirstMatchingRowWins) {
