@@ -118,8 +118,8 @@ TEST_F(SettingsCheckTest, EachTroubleGetsAWarningSayingWhatThePlugInWillDo) {
         writeFile("velmorant.ini", c.file);
         const SettingsCheck check = CheckSettingsFile("velmorant.ini");
         EXPECT_EQ(check.file, SettingsCheck::File::Read);
-        EXPECT_TRUE(SameValue(check.shakeIntensity.value, c.intensity));
-        EXPECT_TRUE(SameValue(check.requiredSpeed.value, c.required));
+        EXPECT_TRUE(SameValue(check.of(ShakeIntensity).value, c.intensity));
+        EXPECT_TRUE(SameValue(check.of(RequiredSpeed).value, c.required));
 
         std::string all;
         for (const Advice& advice : SettingsAdvice(check, "velmorant.ini")) {
@@ -135,8 +135,8 @@ TEST_F(SettingsCheckTest, EachTroubleGetsAWarningSayingWhatThePlugInWillDo) {
 
         // The values are those the plug-in itself loads from the same file.
         LoadSettings();
-        EXPECT_TRUE(SameValue(check.shakeIntensity.value, ShakeIntensity));
-        EXPECT_TRUE(SameValue(check.requiredSpeed.value, RequiredSpeed));
+        EXPECT_TRUE(SameValue(check.of(ShakeIntensity).value, ShakeIntensity));
+        EXPECT_TRUE(SameValue(check.of(RequiredSpeed).value, RequiredSpeed));
     }
     ShakeIntensity = RequiredSpeed = 0.0f;
 }
@@ -155,7 +155,7 @@ TEST_F(SettingsCheckTest, ValuesArePrintedSoTheyReadBackTheSame) {
         SCOPED_TRACE(value);
         const std::string text = SettingText(value);
         writeFile("velmorant.ini", "[MAIN]\nShakeIntensity=" + text + "\n");
-        EXPECT_EQ(CheckSettingsFile("velmorant.ini").shakeIntensity.value, value) << text;
+        EXPECT_EQ(CheckSettingsFile("velmorant.ini").of(ShakeIntensity).value, value) << text;
         EXPECT_EQ(text.find(','), std::string::npos);
     }
 }
