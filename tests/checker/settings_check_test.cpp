@@ -141,6 +141,51 @@ TEST_F(SettingsCheckTest, EachTroubleGetsAWarningSayingWhatThePlugInWillDo) {
     ShakeIntensity = RequiredSpeed = 0.0f;
 }
 
+// Each setting's warnings name its own missing value, which the check then holds, and offer its
+// line from the sample file.
+TEST_F(SettingsCheckTest, EverySettingIsCheckedWithItsOwnMissingAndSampleValues) {
+    for (const core::Setting& setting : core::SettingList) {
+        SCOPED_TRACE(setting.key);
+        const std::string key = setting.key;
+        const std::string uses = "so the plug-in uses " + SettingText(setting.missing);
+        const std::string example = key + " = " + SettingText(setting.sample);
+        const std::string misspelt = key.substr(1);
+        struct Case {
+            std::string name, file;
+            std::vector<std::string> pieces;
+        };
+        const Case cases[] = {
+            {"not set",
+             "[MAIN]\n",
+             {key + " is not set in [MAIN], " + uses + ".",
+              "Add the line " + example + " under [MAIN]."}},
+            {"not a number",
+             "[MAIN]\n" + key + "=fast\n",
+             {key + " = fast is not a number, " + uses + ".",
+              "Write a number, for example " + example + "."}},
+            {"misspelt",
+             "[MAIN]\n" + misspelt + "=1\n",
+             {misspelt + " in [MAIN] is not a setting Velmorant knows; it is probably " + key +
+                  " misspelt, " + uses + " for " + key + ".",
+              "Correct it to " + key + "."}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            writeFile("velmorant.ini", c.file);
+            const SettingsCheck check = CheckSettingsFile("velmorant.ini");
+            const SettingCheck& found = check.of(*setting.store);
+            EXPECT_TRUE(SameValue(found.value, setting.missing)) << found.value;
+            std::string all;
+            for (const Advice& advice : found.warnings) {
+                all += advice.problem + "\n" + advice.action + "\n";
+            }
+            for (const std::string& piece : c.pieces) {
+                EXPECT_NE(all.find(piece), std::string::npos) << "'" << piece << "' in\n" << all;
+            }
+        }
+    }
+}
+
 TEST_F(SettingsCheckTest, AFileThatCannotBeReadIsSaidSo) {
     EXPECT_EQ(CheckSettingsFile("velmorant.ini").file, SettingsCheck::File::Missing);
     EXPECT_FALSE(CheckSettingsFile("velmorant.ini").textFileBeside);
