@@ -11,6 +11,7 @@
 #include "checker/system_services.h"
 #include "checker/verdict.h"
 #include "core/round_to_float.h"
+#include "core/settings.h"
 #include "core/settings_file.h"
 #include "host/build_signatures.h"
 #include "velmorant_version.h"
@@ -199,12 +200,12 @@ void ReportSettings(Report& report, const std::string& path, bool named, const S
                     "folder, unless a shortcut starts it elsewhere).");
     }
     if (check.file == SettingsCheck::File::Read) {
-        for (const SettingCheck* setting : {&check.shakeIntensity, &check.requiredSpeed}) {
-            report.line("  " + setting->key + " = " + SettingText(setting->value) +
-                        (setting->set ? "" : " (not set)"));
+        for (const SettingCheck& setting : check.settings) {
+            report.line("  " + std::string(setting.setting->key) + " = " +
+                        SettingText(setting.value) + (setting.set ? "" : " (not set)"));
         }
-        const float intensity = check.shakeIntensity.value;
-        const float required = check.requiredSpeed.value;
+        const float intensity = check.of(core::ShakeIntensity).value;
+        const float required = check.of(core::RequiredSpeed).value;
         if (std::isfinite(intensity) && intensity != 0.0f && std::isfinite(required)) {
             report.line("  " + WorkedExample(intensity, required), 4);
         }

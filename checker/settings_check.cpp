@@ -2,19 +2,21 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "checker/file_bytes.h"
 #include "checker/setting_text.h"
 #include "checker/system_services.h"
 #include "core/setting_number.h"
+#include "core/settings.h"
 #include "core/settings_file.h"
 #include "ini/ini_bytes.h"
 #include "ini/ini_line.h"
@@ -61,9 +63,11 @@ bool CloseTo(std::string_view key, std::string_view wanted) {
     return longer - shorter <= 2 && EditDistance(key, wanted) <= 2;
 }
 
-// What a value of each troublesome kind does to the camera, for one setting.
+// What a value of each troublesome kind does to the camera, for the setting kept in `store`.
+// A setting without an entry here gets no warning about such values: what they do is not
+// known to the checker.
 struct Effects {
-    const char* example;  // a good line to write
+    const float* store;
     const char* infinite;
     const char* negativeInfinite;
     const char* notANumber;
@@ -71,20 +75,60 @@ struct Effects {
     const char* zero;  // nothing when 0 is an ordinary value
 };
 
-constexpr Effects IntensityEffects{
-    "ShakeIntensity = 0.05",
-    "every shake is asked at an infinite strength, which the game was not made for.",
-    "every shake is asked at an infinite strength, which the game was not made for.",
-    "the game is asked for shakes of no real strength, so the camera never shakes.",
-    "the camera is asked to shake at a negative strength, which the game was not made for.",
-    "the shake is off."};
-constexpr Effects SpeedEffects{
-    "RequiredSpeed = 0.5",
-    "no speed is above it, so the camera never shakes.",
-    "every speed is above it, so the camera shakes even when the vehicle stands still.",
-    "no speed compares above it, so the camera never shakes.",
-    "every speed is above it, so the camera shakes even when the vehicle stands still.",
-    nullptr};
+constexpr Effects KnownEffects[] = {
+    {&core::ShakeIntensity,
+     "every shake is asked at an infinite strength, which the game was not made for.",
+     "every shake is asked at an infinite strength, which the game was not made for.",
+     "the game is asked for shakes of no real strength, so the camera never shakes.",
+     "the camera is asked to shake at a negative strength, which the game was not made for.",
+     "the shake is off."},
+    {&core::RequiredSpeed, "no speed is above it, so the camera never shakes.",
+     "every speed is above it, so the camera shakes even when the vehicle stands still.",
+     "no speed compares above it, so the camera never shakes.",
+     "every speed is above it, so the camera shakes even when the vehicle stands still.", nullptr},
+};
+
+const Effects* EffectsOf(const core::Setting& setting) {
+    for (const Effects& effects : KnownEffects) {
+        if (effects.store == setting.store) {
+            return &effects;
+        }
+    }
+    return nullptr;
+}
+
+// A good line to write for `setting`: the sample file's.
+std::string ExampleLine(const core::Setting& setting) {
+    return std::string(setting.key) + " = " + SettingText(setting.sample);
+}
+
+// Every setting's key in the list's order, as "A", "A and B" or "A, B and C"; each followed by
+// " is " and its missing value when `missingValues`.
+std::string EverySetting(bool missingValues) {
+    std::string joined;
+    for (std::size_t i = 0; i < core::SettingList.size(); ++i) {
+        const core::Setting& setting = core::SettingList[i];
+        joined += i == 0 ? "" : i + 1 == core::SettingList.size() ? " and " : ", ";
+        joined += setting.key;
+        if (missingValues) {
+            joined += " is " + SettingText(setting.missing);
+        }
+    }
+    return joined;
+}
+
+// What the plug-in uses when it finds no setting at all.
+std::string WhatNoSettingsGive() {
+    const float missing = core::SettingList.front().missing;
+    for (const core::Setting& setting : core::SettingList) {
+        if (std::bit_cast<std::uint32_t>(setting.missing) !=
+            std::bit_cast<std::uint32_t>(missing)) {
+            return EverySetting(true);
+        }
+    }
+    return (core::SettingList.size() == 2 ? "both settings are " : "every setting is ") +
+           SettingText(missing);
+}
 
 // "1,5" meant 1.5: the number's text, a point, and the digits after the comma.
 std::string WithDecimalPoint(std::string_view number, std::string_view rest) {
@@ -95,14 +139,15 @@ std::string WithDecimalPoint(std::string_view number, std::string_view rest) {
     return std::string(number) + "." + std::string(rest.substr(1, digits - 1));
 }
 
-void CheckValue(SettingCheck& check, const Effects& effects) {
+void CheckValue(SettingCheck& check) {
+    const core::Setting& setting = *check.setting;
     const std::optional<core::SettingNumberReading> number = core::ReadSettingNumber(check.text);
-    const std::string quoted = check.key + " = " + check.text;
-    const std::string writeNumber =
-        std::string("Write a number, for example ") + effects.example + ".";
+    const std::string quoted = setting.key + (" = " + check.text);
+    const std::string writeNumber = "Write a number, for example " + ExampleLine(setting) + ".";
     if (!number) {
         check.warnings.push_back(
-            {quoted + " is not a number, so the plug-in uses 0.", writeNumber});
+            {quoted + " is not a number, so the plug-in uses " + SettingText(setting.missing) + ".",
+             writeNumber});
         return;
     }
     const core::SettingNumberReading& reading = *number;
@@ -121,6 +166,11 @@ void CheckValue(SettingCheck& check, const Effects& effects) {
                                       ": what follows the number is ignored.",
                                   action});
     }
+    const Effects* const known = EffectsOf(setting);
+    if (known == nullptr) {
+        return;
+    }
+    const Effects& effects = *known;
     if (std::isnan(reading.value)) {
         check.warnings.push_back(
             {quoted + " is not a number (NaN): " + effects.notANumber, writeNumber});
@@ -132,9 +182,9 @@ void CheckValue(SettingCheck& check, const Effects& effects) {
     } else if (reading.value < 0.0f) {
         check.warnings.push_back({quoted + " is below 0: " + effects.negative, writeNumber});
     } else if (reading.value == 0.0f && effects.zero != nullptr && rest.empty()) {
-        check.warnings.push_back({check.key + " is 0: " + effects.zero,
-                                  std::string("Set it above 0 to turn the shake on, for example ") +
-                                      effects.example + "."});
+        check.warnings.push_back(
+            {setting.key + (" is 0: " + std::string(effects.zero)),
+             "Set it above 0 to turn the shake on, for example " + ExampleLine(setting) + "."});
     }
 }
 
@@ -187,15 +237,15 @@ void LookThroughLines(SettingsCheck& check, char* text, std::size_t size) {
         }
         const std::string key = ini::unescapeKey(parts.name);
         const std::string folded = Folded(key);
-        for (SettingCheck* setting : {&check.shakeIntensity, &check.requiredSpeed}) {
-            const std::string wanted = Folded(setting->key);
+        for (SettingCheck& setting : check.settings) {
+            const std::string wanted = Folded(setting.setting->key);
             if (folded == wanted) {
                 if (!inMain) {
                     check.otherSection = section.value_or("");
                     check.beforeSections = !section;
                 }
             } else if (inMain && CloseTo(folded, wanted)) {
-                setting->misspelling = key;
+                setting.misspelling = key;
             }
         }
     }
@@ -237,32 +287,37 @@ void AdviseAboutFile(const SettingsCheck& check, std::vector<Advice>& advice,
                           "Change the line [" + check.otherSection + "] to [MAIN]."});
     } else {
         advice.push_back({name + " has no [MAIN] line, so the plug-in finds no settings in it.",
-                          "Put the line [MAIN] above ShakeIntensity and RequiredSpeed."});
+                          "Put the line [MAIN] above " + EverySetting(false) + "."});
     }
 }
 
-void AdviseAboutMissingSetting(const SettingsCheck& check, SettingCheck& setting,
-                               const Effects& effects) {
+void AdviseAboutMissingSetting(const SettingsCheck& check, SettingCheck& setting) {
+    const std::string key = setting.setting->key;
+    const std::string uses = "so the plug-in uses " + SettingText(setting.setting->missing);
     if (!setting.misspelling.empty()) {
         setting.warnings.push_back({setting.misspelling +
                                         " in [MAIN] is not a setting Velmorant knows; it is "
                                         "probably " +
-                                        setting.key + " misspelt, so the plug-in uses 0 for " +
-                                        setting.key + ".",
-                                    "Correct it to " + setting.key + "."});
+                                        key + " misspelt, " + uses + " for " + key + ".",
+                                    "Correct it to " + key + "."});
     } else if (check.mainSection && !check.utf16) {
         setting.warnings.push_back(
-            {setting.key + " is not set in [MAIN], so the plug-in uses 0.",
-             std::string("Add the line ") + effects.example + " under [MAIN]."});
+            {key + " is not set in [MAIN], " + uses + ".",
+             "Add the line " + ExampleLine(*setting.setting) + " under [MAIN]."});
     }
 }
 
 }  // namespace
 
+SettingsCheck::SettingsCheck() {
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+        settings[i].setting = &core::SettingList[i];
+        settings[i].value = core::SettingList[i].missing;
+    }
+}
+
 SettingsCheck CheckSettingsFile(const std::string& path) {
     SettingsCheck check;
-    check.shakeIntensity.key = core::ShakeIntensityKey;
-    check.requiredSpeed.key = core::RequiredSpeedKey;
     const PathKind kind = KindOfPath(path);
     if (kind == PathKind::Missing) {
         check.textFileBeside = KindOfPath(path + ".txt") == PathKind::File;
@@ -279,14 +334,13 @@ SettingsCheck CheckSettingsFile(const std::string& path) {
     }
     check.file = SettingsCheck::File::Read;
     LookThroughFile(check, path);
-    for (auto [setting, effects] : {std::pair{&check.shakeIntensity, &IntensityEffects},
-                                    std::pair{&check.requiredSpeed, &SpeedEffects}}) {
-        setting->set = main->contains(setting->key);
-        if (setting->set) {
-            setting->text = main->get(setting->key);
-            CheckValue(*setting, *effects);
+    for (SettingCheck& setting : check.settings) {
+        setting.set = main->contains(setting.setting->key);
+        if (setting.set) {
+            setting.text = main->get(setting.setting->key);
+            CheckValue(setting);
         } else {
-            AdviseAboutMissingSetting(check, *setting, *effects);
+            AdviseAboutMissingSetting(check, setting);
         }
     }
     return check;
@@ -302,9 +356,11 @@ std::vector<Advice> SettingsAdvice(const SettingsCheck& check, const std::string
                                   "Rename " + name + ".txt to " + name +
                                       " (in Explorer, View > File name extensions)."});
             } else {
-                advice.push_back({name + " is not there, so both settings are 0 and the camera "
-                                         "never shakes.",
-                                  "Copy velmorant.ini from the zip next to the game's program."});
+                advice.push_back(
+                    {name + " is not there, so " + WhatNoSettingsGive() +
+                         (WhatKeepsTheCameraStill(check) ? " and the camera never shakes" : "") +
+                         ".",
+                     "Copy velmorant.ini from the zip next to the game's program."});
             }
             return advice;
         case SettingsCheck::File::Folder:
@@ -312,17 +368,37 @@ std::vector<Advice> SettingsAdvice(const SettingsCheck& check, const std::string
                               "Remove that folder and copy velmorant.ini from the zip."});
             return advice;
         case SettingsCheck::File::Unreadable:
-            advice.push_back({name + " cannot be read, so both settings are 0.",
+            advice.push_back({name + " cannot be read, so " + WhatNoSettingsGive() + ".",
                               "Check that it is yours to read, or copy it again from the zip."});
             return advice;
         case SettingsCheck::File::Read:
             break;
     }
     AdviseAboutFile(check, advice, name);
-    for (const SettingCheck* setting : {&check.shakeIntensity, &check.requiredSpeed}) {
-        advice.insert(advice.end(), setting->warnings.begin(), setting->warnings.end());
+    for (const SettingCheck& setting : check.settings) {
+        advice.insert(advice.end(), setting.warnings.begin(), setting.warnings.end());
     }
     return advice;
+}
+
+std::optional<StillCamera> WhatKeepsTheCameraStill(const SettingsCheck& check) {
+    const SettingCheck& intensity = check.of(core::ShakeIntensity);
+    if (intensity.value == 0.0f) {
+        // Written as a plain 0, its one warning is that the shake is off.
+        return StillCamera{
+            &intensity, intensity.warnings.size() == 1 ? " is 0, the shake is off" : " reads as 0"};
+    }
+    if (std::isnan(intensity.value)) {
+        return StillCamera{&intensity, " is not a number (NaN)"};
+    }
+    const SettingCheck& required = check.of(core::RequiredSpeed);
+    if (std::isnan(required.value)) {
+        return StillCamera{&required, " is not a number (NaN)"};
+    }
+    if (required.value == std::numeric_limits<float>::infinity()) {
+        return StillCamera{&required, " is beyond every speed"};
+    }
+    return std::nullopt;
 }
 
 }  // namespace checker

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
+
 namespace checker {
 
-// The two settings as the plug-in will read them from a settings file, and what in the file
-// explains them: how the file was saved and where in it the settings were written.
+// The settings as the plug-in will read them from a settings file, and what in the file explains
+// them: how the file was saved and where in it the settings were written.
 
 // A problem and what the player can do about it, each a sentence.
 struct Advice {
@@ -15,7 +19,7 @@ struct Advice {
 };
 
 struct SettingCheck {
-    std::string key;
+    const core::Setting* setting = nullptr;
     bool set = false;              // the key is in [MAIN]
     std::string text;              // its value as written, when set
     float value = 0.0f;            // what the plug-in will use
@@ -24,6 +28,9 @@ struct SettingCheck {
 };
 
 struct SettingsCheck {
+    // Nothing found yet: no file, and every setting at its missing value.
+    SettingsCheck();
+
     enum class File {
         Read,        // found and read
         Missing,     // no such file
@@ -38,15 +45,32 @@ struct SettingsCheck {
     // written, or empty with `beforeSections` when it stands above every section line.
     std::string otherSection;
     bool beforeSections = false;
-    SettingCheck shakeIntensity, requiredSpeed;
+    // One per setting of core::SettingList, in its order.
+    std::array<SettingCheck, core::SettingList.size()> settings;
+
+    // The check of the setting the plug-in keeps in `store`.
+    [[nodiscard]] const SettingCheck& of(const float& store) const {
+        return settings[core::SettingIndex(store)];
+    }
+    [[nodiscard]] SettingCheck& of(const float& store) {
+        return settings[core::SettingIndex(store)];
+    }
 };
 
 // Reads the file at `path` with the plug-in's own reader, from the file's folder as the
 // plug-in reads it from the game's, and looks through its lines for what explains the values.
 SettingsCheck CheckSettingsFile(const std::string& path);
 
-// What is wrong with the settings file and what to do, in order: the file first, then
-// ShakeIntensity, then RequiredSpeed. `name` is the file's name as the player sees it.
+// What is wrong with the settings file and what to do, in order: the file first, then each
+// setting in the list's order. `name` is the file's name as the player sees it.
 std::vector<Advice> SettingsAdvice(const SettingsCheck& check, const std::string& name);
+
+// The setting whose value keeps the camera still, and how it does, in words that follow its
+// key; nothing when the values let the camera shake.
+struct StillCamera {
+    const SettingCheck* check;
+    const char* how;
+};
+std::optional<StillCamera> WhatKeepsTheCameraStill(const SettingsCheck& check);
 
 }  // namespace checker

@@ -1,10 +1,9 @@
 #include "checker/verdict.h"
 
-#include <cmath>
-#include <limits>
 #include <optional>
 
 #include "checker/setting_text.h"
+#include "core/settings.h"
 #include "host/build_signatures.h"
 
 namespace checker {
@@ -52,21 +51,9 @@ std::optional<std::string> PluginReason(const PluginInstallation& plugin) {
     return std::nullopt;
 }
 
-// Why ShakeIntensity is missing from what the plug-in reads.
-std::string MissingIntensityReason(const SettingsCheck& settings, const std::string& name) {
-    if (settings.utf16) {
-        return name + " is saved as UTF-16";
-    }
-    if (!settings.mainSection) {
-        return name + " has no [MAIN] line";
-    }
-    if (!settings.shakeIntensity.misspelling.empty()) {
-        return "ShakeIntensity is spelt " + settings.shakeIntensity.misspelling;
-    }
-    return "ShakeIntensity is not set";
-}
-
-std::optional<std::string> SettingsReason(const SettingsCheck& settings, const std::string& name) {
+// Why `setting` holds its missing value, which keeps the camera still.
+std::string WhyMissing(const SettingsCheck& settings, const SettingCheck& setting,
+                       const std::string& name) {
     switch (settings.file) {
         case SettingsCheck::File::Missing:
             return settings.textFileBeside ? name + " is named " + name + ".txt"
@@ -78,26 +65,29 @@ std::optional<std::string> SettingsReason(const SettingsCheck& settings, const s
         case SettingsCheck::File::Read:
             break;
     }
-    const SettingCheck& intensity = settings.shakeIntensity;
-    if (!intensity.set) {
-        return MissingIntensityReason(settings, name);
+    if (settings.utf16) {
+        return name + " is saved as UTF-16";
     }
-    if (intensity.value == 0.0f) {
-        // Written as a plain 0, its one warning is that the shake is off.
-        return intensity.warnings.size() == 1 ? "ShakeIntensity is 0, the shake is off"
-                                              : "ShakeIntensity reads as 0";
+    if (!settings.mainSection) {
+        return name + " has no [MAIN] line";
     }
-    if (std::isnan(intensity.value)) {
-        return "ShakeIntensity is not a number (NaN)";
+    const std::string key = setting.setting->key;
+    if (!setting.misspelling.empty()) {
+        return key + " is spelt " + setting.misspelling;
     }
-    const float required = settings.requiredSpeed.value;
-    if (std::isnan(required)) {
-        return "RequiredSpeed is not a number (NaN)";
+    return key + " is not set";
+}
+
+std::optional<std::string> SettingsReason(const SettingsCheck& settings, const std::string& name) {
+    const std::optional<StillCamera> still = WhatKeepsTheCameraStill(settings);
+    if (!still) {
+        return std::nullopt;
     }
-    if (required == std::numeric_limits<float>::infinity()) {
-        return "RequiredSpeed is beyond every speed";
+    const SettingCheck& setting = *still->check;
+    if (!setting.set) {
+        return WhyMissing(settings, setting, name);
     }
-    return std::nullopt;
+    return setting.setting->key + std::string(still->how);
 }
 
 std::string FromWhatSpeed(float required) {
@@ -130,8 +120,8 @@ Verdict DecideVerdict(const GameIdentification& game, const PluginInstallation& 
     if (const auto reason = SettingsReason(settings, name)) {
         return {Outcome::NeverShakes, "Result: the camera will never shake: " + *reason + "."};
     }
-    return {Outcome::WillShake,
-            "Result: the camera will shake " + FromWhatSpeed(settings.requiredSpeed.value) + "."};
+    return {Outcome::WillShake, "Result: the camera will shake " +
+                                    FromWhatSpeed(settings.of(core::RequiredSpeed).value) + "."};
 }
 
 int ExitStatus(Outcome outcome) {

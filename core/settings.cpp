@@ -2,7 +2,8 @@
 
 namespace core {
 
-float ShakeIntensity = 0.0f;
-float RequiredSpeed = 0.0f;
+// Before the first load each setting holds what a missing key gives.
+constinit float ShakeIntensity = SettingOf(ShakeIntensity).missing;
+constinit float RequiredSpeed = SettingOf(RequiredSpeed).missing;
 
 }  // namespace core

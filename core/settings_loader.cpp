@@ -8,30 +8,28 @@
 
 namespace core {
 
-namespace {
-
-// The setting under `key`; one whose lookup runs out of memory counts as missing, so that no
-// value of an earlier load stays in force.
-float ReadSetting(const ini::IniSection& main, const char* key) noexcept {
+float SettingValue(const ini::IniSection& main, const Setting& setting) noexcept {
     try {
-        return SettingNumber(main.get(key));
+        if (const auto reading = ReadSettingNumber(main.get(setting.key))) {
+            return reading->value;
+        }
     } catch (const std::bad_alloc&) {
-        return 0.0f;
     }
+    return setting.missing;
 }
-
-}  // namespace
 
 void LoadSettings() {
     ini::IniSection main;
     try {
-        // A file that cannot be read leaves the section empty: both settings become 0.0.
+        // A file that cannot be read leaves the section empty: every setting takes its
+        // missing value.
         main = ReadSettingsFile(SettingsFileName).value_or(ini::IniSection());
     } catch (const std::bad_alloc&) {
         // As for a file that cannot be read.
     }
-    ShakeIntensity = ReadSetting(main, ShakeIntensityKey);
-    RequiredSpeed = ReadSetting(main, RequiredSpeedKey);
+    for (const Setting& setting : SettingList) {
+        *setting.store = SettingValue(main, setting);
+    }
 }
 
 }  // namespace core

@@ -6,6 +6,7 @@
 #include <limits>
 #include <sstream>
 
+#include "core/settings.h"
 #include "core/vehicle_kinds.h"
 
 using core::VehicleKindShakes;
@@ -82,7 +83,7 @@ bool WriteChart(const std::string& path, const std::vector<TickRecord>& ticks) {
     std::vector<double> speeds, thresholds, strengths;
     for (const TickRecord& tick : ticks) {
         speeds.push_back(tick.vehicle ? tick.vehicle->speed : absent);
-        thresholds.push_back(tick.settings ? tick.settings->requiredSpeed : absent);
+        thresholds.push_back(tick.settings ? tick.settings->of(core::RequiredSpeed) : absent);
         strengths.push_back(tick.strength ? *tick.strength : 0.0);
     }
     std::vector<double> speedsAndThresholds = speeds;

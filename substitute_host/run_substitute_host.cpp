@@ -10,7 +10,9 @@
 // without a vehicle or in a kind that never shakes, and draws each tick's threshold.
 #include "run_substitute_host.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "chart.h"
+#include "core/settings.h"
 #include "core/vehicle_kinds.h"
 #include "scenario.h"
 
@@ -45,7 +48,7 @@ std::string NoShakeReason(const TickRecord& tick) {
     if (!VehicleKindShakes(tick.vehicle->kind)) {
         return "kind " + std::to_string(tick.vehicle->kind) + " never shakes";
     }
-    if (!(tick.vehicle->speed > tick.settings->requiredSpeed)) {
+    if (!(tick.vehicle->speed > tick.settings->of(core::RequiredSpeed))) {
         return "not above RequiredSpeed";
     }
     return "no vehicle when the strength was measured";
@@ -57,18 +60,19 @@ bool SameSettings(const std::optional<SettingsInForce>& a,
         return !a && !b;
     }
     // Bit for bit, so that a NaN read again counts as the same and -0 differs from 0.
-    return std::bit_cast<std::uint32_t>(a->shakeIntensity) ==
-               std::bit_cast<std::uint32_t>(b->shakeIntensity) &&
-           std::bit_cast<std::uint32_t>(a->requiredSpeed) ==
-               std::bit_cast<std::uint32_t>(b->requiredSpeed);
+    return std::equal(a->values.begin(), a->values.end(), b->values.begin(), [](float x, float y) {
+        return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y);
+    });
 }
 
 // The settings in force from a tick on, as a line of the table.
 std::string SettingsLine(const std::optional<SettingsInForce>& settings) {
     std::ostringstream line;
     if (settings) {
-        line << "  -- settings in force: ShakeIntensity " << settings->shakeIntensity
-             << ", RequiredSpeed " << settings->requiredSpeed;
+        line << "  -- settings in force: ";
+        for (std::size_t i = 0; i < core::SettingList.size(); ++i) {
+            line << (i == 0 ? "" : ", ") << core::SettingList[i].key << ' ' << settings->values[i];
+        }
     } else {
         line << "  -- no active plug-in";
     }

@@ -14,18 +14,17 @@
 #include <utility>
 
 #include "allocation_refusal.h"
-#include "core/setting_number.h"
 #include "core/settings_file.h"
+#include "core/settings_loader.h"
 #include "game_builds.h"
 #include "heap_in_use.h"
 #include "host_span.h"
 #include "protection_control.h"
 
 using core::ReadSettingsFile;
-using core::RequiredSpeedKey;
-using core::SettingNumber;
+using core::SettingList;
 using core::SettingsFileName;
-using core::ShakeIntensityKey;
+using core::SettingValue;
 
 namespace {
 
@@ -131,7 +130,11 @@ std::optional<Vehicle> ParseVehicle(const std::vector<std::string>& words, std::
 // The settings as the plug-in's settings pass reads them from the file in the current folder.
 SettingsInForce SettingsReadNow() {
     const ini::IniSection main = ReadSettingsFile(SettingsFileName).value_or(ini::IniSection());
-    return {SettingNumber(main.get(ShakeIntensityKey)), SettingNumber(main.get(RequiredSpeedKey))};
+    SettingsInForce settings;
+    for (std::size_t i = 0; i < SettingList.size(); ++i) {
+        settings.values[i] = SettingValue(main, SettingList[i]);
+    }
+    return settings;
 }
 
 }  // namespace

@@ -1,18 +1,30 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
 #include "game.h"
 #include "plugin_library.h"
 
-// The two settings a copy of the plug-in holds.
+// The settings a copy of the plug-in holds, one per setting of core::SettingList, in its order.
 struct SettingsInForce {
-    float shakeIntensity = 0.0f;
-    float requiredSpeed = 0.0f;
+    // From a copy's load on, every setting's missing value.
+    std::array<float, core::SettingList.size()> values = [] {
+        std::array<float, core::SettingList.size()> missing{};
+        for (std::size_t i = 0; i < missing.size(); ++i) {
+            missing[i] = core::SettingList[i].missing;
+        }
+        return missing;
+    }();
+
+    // The value of the setting the plug-in keeps in `store`.
+    float of(const float& store) const { return values[core::SettingIndex(store)]; }
 };
 
 // What one tick looked like, for the demo's table and chart.

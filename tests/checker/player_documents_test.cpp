@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <regex>
 #include <sstream>
@@ -17,8 +18,9 @@
 #include "support/scratch_folder.h"
 
 using core::LoadSettings;
-using core::RequiredSpeed;
 using core::RoundToFloat;
+using core::Setting;
+using core::SettingList;
 using core::ShakeIntensity;
 
 namespace checker {
@@ -28,9 +30,21 @@ struct Example {
     std::string line, key, value;
 };
 
-// Every "Key = number" the text shows, commented out or not.
+// The setting of the list under `key`.
+const Setting& SettingNamed(const std::string& key) {
+    const auto named = [&key](const Setting& setting) { return key == setting.key; };
+    return *std::find_if(SettingList.begin(), SettingList.end(), named);
+}
+
+// Every "Key = number" the text shows for a setting of the list, commented out or not.
 std::vector<Example> SettingExamples(const std::string& text) {
-    static const std::regex assignment(R"((ShakeIntensity|RequiredSpeed) = (\S+))");
+    static const std::regex assignment([] {
+        std::string keys;
+        for (const Setting& setting : SettingList) {
+            keys += (keys.empty() ? "" : "|") + std::string(setting.key);
+        }
+        return "(" + keys + ") = (\\S+)";
+    }());
     std::vector<Example> examples;
     std::istringstream lines(text);
     std::string line;
@@ -53,8 +67,7 @@ TEST_F(PlayerDocumentsTest, EveryNumberShownIsReadAsWrittenWithoutAWarning) {
             SCOPED_TRACE(example.line);
             writeFile("velmorant.ini", "[MAIN]\n" + example.key + " = " + example.value + "\n");
             const SettingsCheck check = CheckSettingsFile("velmorant.ini");
-            const SettingCheck& setting =
-                example.key == "ShakeIntensity" ? check.shakeIntensity : check.requiredSpeed;
+            const SettingCheck& setting = check.of(*SettingNamed(example.key).store);
             EXPECT_TRUE(setting.warnings.empty()) << setting.warnings.front().problem;
             EXPECT_EQ(SettingText(setting.value), example.value);
         }
@@ -75,7 +88,7 @@ TEST_F(PlayerDocumentsTest, TheSamplesWorkedExamplesGiveTheStrengthTheySay) {
         SCOPED_TRACE(line);
         ++seen;
         writeFile("velmorant.ini", "[MAIN]\nShakeIntensity = " + match[1].str() + "\n");
-        const float intensity = CheckSettingsFile("velmorant.ini").shakeIntensity.value;
+        const float intensity = CheckSettingsFile("velmorant.ini").of(ShakeIntensity).value;
         const float strength = RoundToFloat(1.5 * static_cast<double>(intensity));
         EXPECT_EQ(SettingText(strength), match[2].str().substr(0, match[2].str().find(',')));
     }
@@ -94,22 +107,67 @@ std::string WithWindowsLineEnds(std::string_view text) {
     return converted;
 }
 
-TEST_F(PlayerDocumentsTest, TheSampleAsShippedGivesTheSettingsTheReadmeCallsShipped) {
+TEST_F(PlayerDocumentsTest, TheSampleAndTheReadmeGiveEverySettingItsSampleValue) {
     // The README's example "The shipped settings:", followed by its [MAIN] section.
     const std::string readme = playerReadme;
     const std::size_t shipped = readme.find("The shipped settings:");
     ASSERT_NE(shipped, std::string::npos);
     const std::vector<Example> said =
         SettingExamples(readme.substr(shipped, readme.find("\n\n", shipped) - shipped));
-    ASSERT_EQ(said.size(), 2u);
+    // The sample's own lines, not its commented examples.
+    std::vector<Example> set;
+    for (const Example& example : SettingExamples(sampleIni)) {
+        if (!example.line.starts_with(";")) {
+            set.push_back(example);
+        }
+    }
 
     writeFile("velmorant.ini", WithWindowsLineEnds(sampleIni));
-    ShakeIntensity = RequiredSpeed = -1.0f;
+    for (const Setting& setting : SettingList) {
+        *setting.store = -1.0f;
+    }
     LoadSettings();
-    for (const Example& example : said) {
-        SCOPED_TRACE(example.line);
-        const float read = example.key == "ShakeIntensity" ? ShakeIntensity : RequiredSpeed;
-        EXPECT_EQ(SettingText(read), example.value);
+    const std::vector<Example>* const documents[] = {&said, &set};
+    for (const Setting& setting : SettingList) {
+        SCOPED_TRACE(setting.key);
+        EXPECT_EQ(*setting.store, setting.sample);
+        for (const std::vector<Example>* examples : documents) {
+            const auto shown = std::count_if(
+                examples->begin(), examples->end(), [&setting](const Example& example) {
+                    return example.key == setting.key &&
+                           example.value == SettingText(setting.sample);
+                });
+            EXPECT_EQ(shown, 1) << (examples == &said ? "in the README" : "in the sample");
+        }
+    }
+    EXPECT_EQ(said.size(), SettingList.size());
+    EXPECT_EQ(set.size(), SettingList.size());
+}
+
+// Whether a line of `text` is `key`, then blanks, then `meaning`, after an indent.
+bool ListsWithMeaning(const std::string& text, const std::string& key, std::string_view meaning) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find_first_not_of(' ');
+        if (at == 0 || at == std::string::npos || line.compare(at, key.size(), key) != 0) {
+            continue;
+        }
+        const std::size_t after = line.find_first_not_of(' ', at + key.size());
+        if (after > at + key.size() && after != std::string::npos &&
+            std::string_view(line).substr(after).starts_with(meaning)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(PlayerDocumentsTest, TheSampleAndTheReadmeSayWhatEverySettingMeans) {
+    for (const Setting& setting : SettingList) {
+        SCOPED_TRACE(setting.key);
+        const std::string key = setting.key;
+        EXPECT_NE(std::string(sampleIni).find("; " + key + ": " + setting.meaning),
+                  std::string::npos);
+        EXPECT_TRUE(ListsWithMeaning(playerReadme, key, setting.meaning));
     }
 }
 

@@ -118,8 +118,8 @@ TEST_F(SettingsCheckTest, EachTroubleGetsAWarningSayingWhatThePlugInWillDo) {
         writeFile("velmorant.ini", c.file);
         const SettingsCheck check = CheckSettingsFile("velmorant.ini");
         EXPECT_EQ(check.file, SettingsCheck::File::Read);
-        EXPECT_TRUE(SameValue(check.shakeIntensity.value, c.intensity));
-        EXPECT_TRUE(SameValue(check.requiredSpeed.value, c.required));
+        EXPECT_TRUE(SameValue(check.of(ShakeIntensity).value, c.intensity));
+        EXPECT_TRUE(SameValue(check.of(RequiredSpeed).value, c.required));
 
         std::string all;
         for (const Advice& advice : SettingsAdvice(check, "velmorant.ini")) {
@@ -135,10 +135,55 @@ TEST_F(SettingsCheckTest, EachTroubleGetsAWarningSayingWhatThePlugInWillDo) {
 
         // The values are those the plug-in itself loads from the same file.
         LoadSettings();
-        EXPECT_TRUE(SameValue(check.shakeIntensity.value, ShakeIntensity));
-        EXPECT_TRUE(SameValue(check.requiredSpeed.value, RequiredSpeed));
+        EXPECT_TRUE(SameValue(check.of(ShakeIntensity).value, ShakeIntensity));
+        EXPECT_TRUE(SameValue(check.of(RequiredSpeed).value, RequiredSpeed));
     }
     ShakeIntensity = RequiredSpeed = 0.0f;
+}
+
+// Each setting's warnings name its own missing value, which the check then holds, and offer its
+// line from the sample file.
+TEST_F(SettingsCheckTest, EverySettingIsCheckedWithItsOwnMissingAndSampleValues) {
+    for (const core::Setting& setting : core::SettingList) {
+        SCOPED_TRACE(setting.key);
+        const std::string key = setting.key;
+        const std::string uses = "so the plug-in uses " + SettingText(setting.missing);
+        const std::string example = key + " = " + SettingText(setting.sample);
+        const std::string misspelt = key.substr(1);
+        struct Case {
+            std::string name, file;
+            std::vector<std::string> pieces;
+        };
+        const Case cases[] = {
+            {"not set",
+             "[MAIN]\n",
+             {key + " is not set in [MAIN], " + uses + ".",
+              "Add the line " + example + " under [MAIN]."}},
+            {"not a number",
+             "[MAIN]\n" + key + "=fast\n",
+             {key + " = fast is not a number, " + uses + ".",
+              "Write a number, for example " + example + "."}},
+            {"misspelt",
+             "[MAIN]\n" + misspelt + "=1\n",
+             {misspelt + " in [MAIN] is not a setting Velmorant knows; it is probably " + key +
+                  " misspelt, " + uses + " for " + key + ".",
+              "Correct it to " + key + "."}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            writeFile("velmorant.ini", c.file);
+            const SettingsCheck check = CheckSettingsFile("velmorant.ini");
+            const SettingCheck& found = check.of(*setting.store);
+            EXPECT_TRUE(SameValue(found.value, setting.missing)) << found.value;
+            std::string all;
+            for (const Advice& advice : found.warnings) {
+                all += advice.problem + "\n" + advice.action + "\n";
+            }
+            for (const std::string& piece : c.pieces) {
+                EXPECT_NE(all.find(piece), std::string::npos) << "'" << piece << "' in\n" << all;
+            }
+        }
+    }
 }
 
 TEST_F(SettingsCheckTest, AFileThatCannotBeReadIsSaidSo) {
@@ -155,7 +200,7 @@ TEST_F(SettingsCheckTest, ValuesArePrintedSoTheyReadBackTheSame) {
         SCOPED_TRACE(value);
         const std::string text = SettingText(value);
         writeFile("velmorant.ini", "[MAIN]\nShakeIntensity=" + text + "\n");
-        EXPECT_EQ(CheckSettingsFile("velmorant.ini").shakeIntensity.value, value) << text;
+        EXPECT_EQ(CheckSettingsFile("velmorant.ini").of(ShakeIntensity).value, value) << text;
         EXPECT_EQ(text.find(','), std::string::npos);
     }
 }

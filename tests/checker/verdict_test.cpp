@@ -4,8 +4,13 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 
+#include "core/settings.h"
 #include "support/infinity.h"
+
+using core::RequiredSpeed;
+using core::ShakeIntensity;
 
 namespace checker {
 namespace {
@@ -20,8 +25,13 @@ SettingsCheck Settings(float intensity, float required) {
     SettingsCheck settings;
     settings.file = File::Read;
     settings.mainSection = true;
-    settings.shakeIntensity = {"ShakeIntensity", true, "x", intensity, "", {}};
-    settings.requiredSpeed = {"RequiredSpeed", true, "x", required, "", {}};
+    for (const auto& [store, value] :
+         {std::pair{&ShakeIntensity, intensity}, std::pair{&RequiredSpeed, required}}) {
+        SettingCheck& setting = settings.of(*store);
+        setting.set = true;
+        setting.text = "x";
+        setting.value = value;
+    }
     return settings;
 }
 
@@ -48,16 +58,16 @@ TEST(VerdictTest, TheFirstFindingThatStopsTheShakeDecides) {
     SettingsCheck utf16 = Settings(0, 0);
     utf16.utf16 = true;
     utf16.mainSection = false;
-    utf16.shakeIntensity.set = utf16.requiredSpeed.set = false;
+    utf16.of(ShakeIntensity).set = utf16.of(RequiredSpeed).set = false;
     SettingsCheck noMain = utf16;
     noMain.utf16 = false;
     SettingsCheck misspelt = Settings(0, 1);
-    misspelt.shakeIntensity.set = false;
-    misspelt.shakeIntensity.misspelling = "ShakeIntesity";
+    misspelt.of(ShakeIntensity).set = false;
+    misspelt.of(ShakeIntensity).misspelling = "ShakeIntesity";
     SettingsCheck unset = misspelt;
-    unset.shakeIntensity.misspelling.clear();
+    unset.of(ShakeIntensity).misspelling.clear();
     SettingsCheck zero = Settings(0, 1);
-    zero.shakeIntensity.warnings = {{"is 0", "set it"}};
+    zero.of(ShakeIntensity).warnings = {{"is 0", "set it"}};
     const Case cases[] = {
         {"all well", game1001, State::Installed, good, Outcome::WillShake, "above 20"},
         {"any movement", game1001, State::Installed, Settings(1, 0), Outcome::WillShake, "moves"},

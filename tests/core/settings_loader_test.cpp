@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -28,9 +29,10 @@
 using core::LoadSettings;
 using core::ReadSettingsFile;
 using core::RequiredSpeed;
-using core::RequiredSpeedKey;
+using core::Setting;
+using core::SettingList;
+using core::SettingOf;
 using core::ShakeIntensity;
-using core::ShakeIntensityKey;
 
 namespace {
 
@@ -92,17 +94,23 @@ TEST_F(SettingsLoaderTest, AMissingFileGivesZeroForBoth) {
     LoadSettings();
     EXPECT_EQ(ShakeIntensity, 0.0f);
     EXPECT_EQ(RequiredSpeed, 0.0f);
+    for (const Setting& setting : SettingList) {
+        SCOPED_TRACE(setting.key);
+        EXPECT_EQ(*setting.store, setting.missing);
+    }
 }
 
 TEST_F(SettingsLoaderTest, TheSettingsFileTellsWhetherItWasReadAndWhichKeysItHas) {
     EXPECT_FALSE(ReadSettingsFile("velmorant.ini"));
 
+    const std::string intensityKey = SettingOf(ShakeIntensity).key;
+    const std::string speedKey = SettingOf(RequiredSpeed).key;
     writeIni("[Other]\nShakeIntensity=1\n[ main ]\nrequiredspeed=\n");
     const std::optional<ini::IniSection> main = ReadSettingsFile("velmorant.ini");
     ASSERT_TRUE(main);
-    EXPECT_FALSE(main->contains(ShakeIntensityKey));
-    EXPECT_TRUE(main->contains(RequiredSpeedKey));
-    EXPECT_EQ(main->get(RequiredSpeedKey), "");
+    EXPECT_FALSE(main->contains(intensityKey));
+    EXPECT_TRUE(main->contains(speedKey));
+    EXPECT_EQ(main->get(speedKey), "");
 
     writeIni("[Other]\nShakeIntensity=1\n");
     const std::optional<ini::IniSection> without = ReadSettingsFile("velmorant.ini");
@@ -111,6 +119,59 @@ TEST_F(SettingsLoaderTest, TheSettingsFileTellsWhetherItWasReadAndWhichKeysItHas
 
     fs::create_directory("folder.ini");
     EXPECT_FALSE(ReadSettingsFile("folder.ini"));
+}
+
+// A value for the setting at `index` of the list that is no other setting's, nor its own
+// missing value (as text).
+std::string OwnValue(std::size_t index) {
+    return std::to_string(1000 + index) + ".5";
+}
+
+TEST_F(SettingsLoaderTest, EverySettingOfTheListIsReadFromItsKeyAndKeptByTheReading) {
+    std::string file = "[MAIN]\nNotASetting = 7\n";
+    for (std::size_t i = 0; i < SettingList.size(); ++i) {
+        ASSERT_NE(std::stof(OwnValue(i)), SettingList[i].missing);
+        file += std::string(SettingList[i].key) + " = " + OwnValue(i) + "\n";
+    }
+    writeIni(file);
+    const std::optional<ini::IniSection> main = ReadSettingsFile("velmorant.ini");
+    ASSERT_TRUE(main);
+    EXPECT_FALSE(main->contains("NotASetting")) << "only the settings' keys are kept";
+    EXPECT_EQ(main->size(), SettingList.size());
+    LoadSettings();
+    for (std::size_t i = 0; i < SettingList.size(); ++i) {
+        SCOPED_TRACE(SettingList[i].key);
+        EXPECT_EQ(main->get(SettingList[i].key), OwnValue(i));
+        EXPECT_EQ(*SettingList[i].store, std::stof(OwnValue(i)));
+    }
+}
+
+TEST_F(SettingsLoaderTest, EachSettingIsLoadedAloneAndTheOthersTakeTheirMissingValues) {
+    for (std::size_t i = 0; i < SettingList.size(); ++i) {
+        const Setting& setting = SettingList[i];
+        SCOPED_TRACE(setting.key);
+        struct Case {
+            std::string name, value;
+            float expected;
+        };
+        const Case cases[] = {
+            {"a number", OwnValue(i), std::stof(OwnValue(i))},
+            {"no number", "fast", setting.missing},
+            {"empty", "", setting.missing},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            writeIni("[MAIN]\n" + std::string(setting.key) + "=" + c.value + "\n");
+            for (const Setting& each : SettingList) {
+                *each.store = 42.0f;
+            }
+            LoadSettings();
+            for (const Setting& each : SettingList) {
+                SCOPED_TRACE(each.key);
+                EXPECT_EQ(*each.store, &each == &setting ? c.expected : each.missing);
+            }
+        }
+    }
 }
 
 TEST_F(SettingsLoaderTest, EachLoadReadsTheFileAfresh) {
