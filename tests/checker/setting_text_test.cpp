@@ -12,15 +12,12 @@
 
 #include "core/setting_number.h"
 #include "support/infinity.h"
+#include "support/same_value.h"
 
 using core::SettingNumber;
 
 namespace checker {
 namespace {
-
-bool SameValue(float a, float b) {
-    return a == b || (std::isnan(a) && std::isnan(b));
-}
 
 // The shortest text that reads back as the value, closest to it among texts as short, in the
 // shorter of plain and scientific notation, a whole number in plain notation with its exact

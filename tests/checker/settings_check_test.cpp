@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "core/settings.h"
 #include "core/settings_loader.h"
 #include "support/infinity.h"
+#include "support/same_value.h"
 #include "support/scratch_folder.h"
 
 using core::LoadSettings;
@@ -19,10 +19,6 @@ using core::ShakeIntensity;
 
 namespace checker {
 namespace {
-
-bool SameValue(float a, float b) {
-    return a == b || (std::isnan(a) && std::isnan(b));
-}
 
 class SettingsCheckTest : public ScratchFolderTest {};
 
