@@ -5,14 +5,14 @@
 #include <span>
 #include <string>
 
-#include "checker/byte_source.h"
+#include "pe_image/byte_source.h"
 #include "platform/read_only_file.h"
 
 namespace checker {
 
 // A file's bytes, read on request. `open()` is false when the file could not be opened as a
 // regular file. `path` is the checker's text (UTF-8 on Windows).
-class FileBytes : public ByteSource {
+class FileBytes : public pe::ByteSource {
 public:
     explicit FileBytes(const std::string& path);
     bool open() const { return length.has_value(); }

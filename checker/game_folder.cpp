@@ -7,10 +7,10 @@
 #include <variant>
 
 #include "checker/file_bytes.h"
-#include "checker/pe_image.h"
 #include "checker/system_services.h"
 #include "host/build_signatures.h"
 #include "ini/ini_bytes.h"
+#include "pe_image/pe_image.h"
 
 namespace checker {
 
@@ -58,14 +58,14 @@ LibraryReading ReadLibrary(const std::string& file) {
     if (!bytes.open()) {
         return reading;
     }
-    const auto parsed = ParsePeImage(bytes);
-    const PeImage* image = std::get_if<PeImage>(&parsed);
+    const auto parsed = pe::ParsePeImage(bytes);
+    const pe::PeImage* image = std::get_if<pe::PeImage>(&parsed);
     if (image == nullptr) {
         return reading;
     }
     const std::optional<FileVersion> version = ReadFileVersion(*image, bytes);
     reading.velmorant = version && version->productName == "Velmorant";
-    reading.loadable = image->library() && image->machine == MachineI386 && !image->wide;
+    reading.loadable = image->library() && image->machine == pe::MachineI386 && !image->wide;
     if (version) {
         reading.version = *version;
     }

@@ -8,8 +8,8 @@
 #include <variant>
 
 #include "checker/file_bytes.h"
-#include "checker/pe_image.h"
 #include "host/build_signatures.h"
+#include "pe_image/pe_image.h"
 
 namespace checker {
 
@@ -38,19 +38,20 @@ struct WordReading {
     bool cutShort = false;              // some byte lies past the file's end
 };
 
-WordReading ReadImageWord(const PeImage& image, const ByteSource& bytes, std::uint32_t rva) {
+WordReading ReadImageWord(const pe::PeImage& image, const pe::ByteSource& bytes,
+                          std::uint32_t rva) {
     WordReading reading;
     std::uint32_t word = 0;
     for (std::uint32_t i = 0; i < 4; ++i) {
-        const ImageByte place = LocateImageByte(image, rva + i);
+        const pe::ImageByte place = pe::LocateImageByte(image, rva + i);
         std::array<std::uint8_t, 1> byte{};
         switch (place.origin) {
-            case ImageByte::Origin::Unmapped:
+            case pe::ImageByte::Origin::Unmapped:
                 return reading;
-            case ImageByte::Origin::RunTimeOnly:
+            case pe::ImageByte::Origin::RunTimeOnly:
                 reading.madeAtRunTime = reading.madeAtRunTime || place.executable;
                 break;
-            case ImageByte::Origin::File:
+            case pe::ImageByte::Origin::File:
                 if (!bytes.read(place.fileOffset, byte)) {
                     reading.cutShort = true;
                     return reading;
@@ -65,7 +66,7 @@ WordReading ReadImageWord(const PeImage& image, const ByteSource& bytes, std::ui
 
 // Whether the file begins as a Windows program does, whatever follows: "MZ" and, unless the
 // file ends first, the "PE" header where the MS-DOS header points.
-bool StartsAsWindowsProgram(const ByteSource& bytes) {
+bool StartsAsWindowsProgram(const pe::ByteSource& bytes) {
     std::array<std::uint8_t, 0x40> dos{};
     if (bytes.size() < 2 || !bytes.read(0, std::span(dos).first(2)) || dos[0] != 'M' ||
         dos[1] != 'Z') {
@@ -91,17 +92,17 @@ GameIdentification IdentifyGameFile(const std::string& path) {
     return IdentifyGame(bytes);
 }
 
-GameIdentification IdentifyGame(const ByteSource& bytes) {
+GameIdentification IdentifyGame(const pe::ByteSource& bytes) {
     using Kind = GameIdentification::Kind;
     GameIdentification result;
-    auto parsed = ParsePeImage(bytes);
+    auto parsed = pe::ParsePeImage(bytes);
     if (std::holds_alternative<std::string>(parsed)) {
         result.kind = StartsAsWindowsProgram(bytes) ? Kind::Damaged : Kind::NotAProgram;
         return result;
     }
-    const PeImage& image = std::get<PeImage>(parsed);
+    const pe::PeImage& image = std::get<pe::PeImage>(parsed);
     result.imageBase = image.imageBase;
-    if (image.machine != MachineI386 || image.wide) {
+    if (image.machine != pe::MachineI386 || image.wide) {
         result.kind = Kind::NotX86;
         return result;
     }
@@ -125,7 +126,7 @@ GameIdentification IdentifyGame(const ByteSource& bytes) {
     result.kind = Kind::Identified;
     result.build = build;
     if (result.build == host::UnknownHostBuild) {
-        for (const PeSection& section : image.sections) {
+        for (const pe::PeSection& section : image.sections) {
             madeAtRunTime = madeAtRunTime || PackerSection(section.name);
         }
         if (madeAtRunTime) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "checker/byte_source.h"
+#include "pe_image/byte_source.h"
 
 namespace checker {
 
@@ -27,6 +27,6 @@ struct GameIdentification {
 GameIdentification IdentifyGameFile(const std::string& path);
 
 // The same for an executable's bytes, from wherever they come.
-GameIdentification IdentifyGame(const ByteSource& bytes);
+GameIdentification IdentifyGame(const pe::ByteSource& bytes);
 
 }  // namespace checker

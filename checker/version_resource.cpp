@@ -25,14 +25,15 @@ std::uint32_t U32(std::span<const std::uint8_t> bytes, std::size_t at) {
 }
 
 // `count` bytes of the loaded image from `rva`, when the file holds all of them in one run.
-std::optional<std::vector<std::uint8_t>> ReadImage(const PeImage& image, const ByteSource& bytes,
-                                                   std::uint32_t rva, std::uint32_t count) {
+std::optional<std::vector<std::uint8_t>> ReadImage(const pe::PeImage& image,
+                                                   const pe::ByteSource& bytes, std::uint32_t rva,
+                                                   std::uint32_t count) {
     if (count == 0 || rva + count < rva) {
         return std::nullopt;
     }
-    const ImageByte first = LocateImageByte(image, rva);
-    const ImageByte last = LocateImageByte(image, rva + count - 1);
-    if (first.origin != ImageByte::Origin::File || last.origin != ImageByte::Origin::File ||
+    const pe::ImageByte first = pe::LocateImageByte(image, rva);
+    const pe::ImageByte last = pe::LocateImageByte(image, rva + count - 1);
+    if (first.origin != pe::ImageByte::Origin::File || last.origin != pe::ImageByte::Origin::File ||
         last.fileOffset - first.fileOffset != count - 1) {
         return std::nullopt;
     }
@@ -123,7 +124,7 @@ std::string ProductName(std::span<const std::uint8_t> info, const InfoNode& root
 
 // The first entry of the resource directory at `directory` (relative to the resource section)
 // whose id is `id`, or simply the first entry when `id` is empty; its target's offset.
-std::optional<std::uint32_t> DirectoryEntry(const PeImage& image, const ByteSource& bytes,
+std::optional<std::uint32_t> DirectoryEntry(const pe::PeImage& image, const pe::ByteSource& bytes,
                                             std::uint32_t section, std::uint32_t directory,
                                             std::optional<std::uint32_t> id) {
     const auto header = ReadImage(image, bytes, section + directory, 16);
@@ -150,9 +151,9 @@ std::string FileVersion::text() const {
     return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
 }
 
-std::optional<FileVersion> ReadFileVersion(const PeImage& image, const ByteSource& bytes) {
+std::optional<FileVersion> ReadFileVersion(const pe::PeImage& image, const pe::ByteSource& bytes) {
     std::uint32_t section = 0;
-    for (const PeSection& candidate : image.sections) {
+    for (const pe::PeSection& candidate : image.sections) {
         if (candidate.name == ".rsrc") {
             section = candidate.virtualAddress;
         }

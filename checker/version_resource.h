@@ -6,8 +6,8 @@
 #include <string>
 #include <tuple>
 
-#include "checker/byte_source.h"
-#include "checker/pe_image.h"
+#include "pe_image/byte_source.h"
+#include "pe_image/pe_image.h"
 
 namespace checker {
 
@@ -26,6 +26,6 @@ struct FileVersion {
 
 // The version information of the image in `bytes`, found through its resource section;
 // nothing when it has none or it cannot be read.
-std::optional<FileVersion> ReadFileVersion(const PeImage& image, const ByteSource& bytes);
+std::optional<FileVersion> ReadFileVersion(const pe::PeImage& image, const pe::ByteSource& bytes);
 
 }  // namespace checker

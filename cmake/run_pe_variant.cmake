@@ -7,7 +7,8 @@
 # fails: the scenario's output differs from EXPECTED and says MESSAGE (a negative control:
 #        the host runs the bytes it was given).
 if(NOT EXISTS "${LIBRARY}")
-  message(FATAL_ERROR "no ${LIBRARY}: build the windows-x86 preset first")
+  message(FATAL_ERROR "no ${LIBRARY}: build the windows-x86 preset first, or name the shipping "
+    "DLL in the cache variable VELMORANT_SHIPPING_DLL")
 endif()
 file(REMOVE_RECURSE "${WORKDIR}")
 file(MAKE_DIRECTORY "${WORKDIR}")

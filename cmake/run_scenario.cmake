@@ -10,7 +10,8 @@
 # every loader (and Wine) resolves alike. HOST_OPTIONS go before them on the host's command
 # line, separated by spaces.
 if(NOT EXISTS "${LIBRARY}")
-  message(FATAL_ERROR "no ${LIBRARY}: build it first (the shipping DLL: the windows-x86 preset)")
+  message(FATAL_ERROR "no ${LIBRARY}: build it first (the shipping DLL: the windows-x86 preset, "
+    "or the file the cache variable VELMORANT_SHIPPING_DLL names)")
 endif()
 separate_arguments(host_options UNIX_COMMAND "${HOST_OPTIONS}")
 file(REMOVE_RECURSE "${WORKDIR}")

@@ -9,7 +9,6 @@
 
 #include "core/velmorant.h"
 #include "host/host_references.h"
-#include "memory/memory_map_view.h"
 #include "platform/active_copy.h"
 
 namespace core {
@@ -26,8 +25,7 @@ std::optional<platform::active_copy_mark>& ActiveCopyMark() {
     return mark;
 }
 
-// Hooking both sites is one operation on the process's memory: the two share one view of its
-// memory map. Start-up runs inside the host's loading of the library, where an escaping
+// Start-up runs inside the host's loading of the library, where an escaping
 // exception would end the game: a start-up that cannot get the memory it needs leaves the
 // plug-in inactive, with nothing hooked and the mark given up.
 std::optional<Velmorant> Start() noexcept {
@@ -35,7 +33,6 @@ std::optional<Velmorant> Start() noexcept {
         if (!host::ResolveHostReferences()) {
             return std::nullopt;
         }
-        const patch::memory_map_view view;
         if (!ActiveCopyMark()->held()) {
             return std::nullopt;
         }

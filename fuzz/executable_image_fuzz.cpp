@@ -1,9 +1,9 @@
-// The checker's reading of a game executable, on any bytes a player's folder may hold: the
-// headers either come back with every section's file data inside the file and only the data
-// directories the optional header holds, or are refused with a reason; every byte of the
-// loaded image is placed inside the file or said not to be there, and a build is named only
-// when its signature word is where the loaded image would hold it. Now and then the same bytes
-// go through a file, and must be judged the same.
+// The reading of a game executable (pe_image/, and the checker's identification of the build on
+// it), on any bytes a player's folder may hold: the headers either come back with every section's
+// file data inside the file and only the data directories the optional header holds, or are refused
+// with a reason; every byte of the loaded image is placed inside the file or said not to be there,
+// and a build is named only when its signature word is where the loaded image would hold it. Now
+// and then the same bytes go through a file, and must be judged the same.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "checker/game_identification.h"
-#include "checker/memory_bytes.h"
-#include "checker/pe_image.h"
 #include "host/build_signatures.h"
+#include "pe_image/memory_bytes.h"
+#include "pe_image/pe_image.h"
 
 using host::BuildSignature;
 using host::BuildSignatures;
@@ -26,11 +26,11 @@ using host::UnknownHostBuild;
 
 namespace {
 
-using checker::ByteSource;
 using checker::GameIdentification;
-using checker::ImageByte;
-using checker::PeImage;
-using checker::PeSection;
+using pe::ByteSource;
+using pe::ImageByte;
+using pe::PeImage;
+using pe::PeSection;
 
 void require(bool holds) {
     if (!holds) {
@@ -39,7 +39,7 @@ void require(bool holds) {
 }
 
 void requirePlaced(const PeImage& image, const ByteSource& bytes, std::uint32_t rva) {
-    const ImageByte place = checker::LocateImageByte(image, rva);
+    const ImageByte place = pe::LocateImageByte(image, rva);
     switch (place.origin) {
         case ImageByte::Origin::File:
             // The headers are read where they are; a section's byte only from its file data,
@@ -77,7 +77,7 @@ void requireImagePlaced(const PeImage& image, const ByteSource& bytes) {
 std::uint32_t WordAt(const PeImage& image, const ByteSource& bytes, std::uint32_t rva) {
     std::uint32_t word = 0;
     for (std::uint32_t i = 0; i < 4; ++i) {
-        const ImageByte place = checker::LocateImageByte(image, rva + i);
+        const ImageByte place = pe::LocateImageByte(image, rva + i);
         std::array<std::uint8_t, 1> byte{};
         if (place.origin == ImageByte::Origin::File) {
             require(bytes.read(place.fileOffset, byte));
@@ -90,7 +90,7 @@ std::uint32_t WordAt(const PeImage& image, const ByteSource& bytes, std::uint32_
 
 void requireJudged(const GameIdentification& found, const ByteSource& bytes) {
     using Kind = GameIdentification::Kind;
-    const auto parsed = checker::ParsePeImage(bytes);
+    const auto parsed = pe::ParsePeImage(bytes);
     if (const auto* problem = std::get_if<std::string>(&parsed)) {
         require(!problem->empty());
         require(found.kind == Kind::Damaged || found.kind == Kind::NotAProgram);
@@ -110,9 +110,9 @@ void requireJudged(const GameIdentification& found, const ByteSource& bytes) {
              directoriesAt + image.directories.size() * 8 <= image.optionalHeaderSize));
     requireImagePlaced(image, bytes);
     require(found.imageBase == image.imageBase);
-    require((image.machine != checker::MachineI386 || image.wide) == (found.kind == Kind::NotX86));
+    require((image.machine != pe::MachineI386 || image.wide) == (found.kind == Kind::NotX86));
     require((found.kind == Kind::Library) ==
-            (image.machine == checker::MachineI386 && !image.wide && image.library()));
+            (image.machine == pe::MachineI386 && !image.wide && image.library()));
     require(found.kind != Kind::NotAProgram && found.kind != Kind::Unreadable);
     if (found.kind == Kind::Packed) {
         require(found.build == UnknownHostBuild);
@@ -139,7 +139,7 @@ GameIdentification IdentifiedFromFile(std::span<const std::uint8_t> bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> input(data, size);
-    const checker::MemoryBytes bytes(input);
+    const pe::MemoryBytes bytes(input);
     const GameIdentification found = checker::IdentifyGame(bytes);
     requireJudged(found, bytes);
 

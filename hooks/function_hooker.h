@@ -12,7 +12,6 @@
 #include "hooks/library_pin.h"
 #include "hooks/scoped_basic.h"
 #include "host/host_address.h"
-#include "memory/memory_map_view.h"
 #include "platform/calling_convention.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -262,7 +261,6 @@ public:
 protected:
     // Registers `callback`; the first registration of the site rewrites it to call `entry`.
     void attach(callback_type callback, std::uintptr_t entry) {
-        const memory_map_view view;
         if (manager->add(this, std::move(callback))) {
             manager->redirect(host::HostAddress(A), entry);
         }
@@ -271,7 +269,6 @@ protected:
 private:
     void unregister() {
         if (manager->take(this) && manager->empty()) {
-            const memory_map_view view;
             manager->revert();
         }
     }

@@ -4,7 +4,6 @@
 
 #include "host/host_address.h"
 #include "memory/memory_access.h"
-#include "memory/memory_map_view.h"
 #include "platform/memory.h"
 
 namespace host {
@@ -15,7 +14,6 @@ std::uint32_t HostBuild() {
 }
 
 std::uint32_t IdentifyHostBuild() {
-    const patch::memory_map_view view;
     return FirstMatchingBuild([](std::uint32_t address) -> std::optional<std::uint32_t> {
         if (!platform::is_readable(HostAddress(address), sizeof(std::uint32_t))) {
             return std::nullopt;

@@ -8,14 +8,15 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
 // The process's own mappings as the kernel lists them in /proc/self/maps: Linux has no system
-// call that reports a page's protection, so the memory services read the list instead.
+// call that reports a page's protection, so the memory services read the list, afresh for each
+// question, as the protection may have changed in between.
 namespace platform::posix {
 
 struct mapping {
@@ -42,94 +43,117 @@ inline std::optional<mapping> parse_mapping(std::string_view line) {
     return parsed;
 }
 
-// The list as the kernel writes it, one mapping a line; nothing when it cannot be read whole.
-inline std::optional<std::string> read_mappings_list() {
-    const int file = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
-    if (file < 0) {
-        return std::nullopt;
-    }
-    std::string text;
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::read(file, buffer, sizeof buffer)) != 0) {
-        if (got < 0 && errno != EINTR) {
-            break;
+// Hands `each` every mapping of a list as `read` gives it (as ::read would a file's bytes), in
+// address order, until `each` returns false. Of each line only its start, which holds the range
+// and the protection, is kept, in a buffer of its own: a question about memory needs no memory.
+// False when the list cannot be read or holds a line that is not a mapping.
+template <typename Read, typename Each>
+bool for_each_mapping_in(Read read, Each each) {
+    enum class verdict { more, enough, malformed };
+    char line[64];
+    std::size_t kept = 0;
+    const auto line_ends = [&] {
+        const std::optional<mapping> parsed = parse_mapping(std::string_view(line, kept));
+        kept = 0;
+        if (!parsed) {
+            return verdict::malformed;
         }
-        if (got > 0) {
-            text.append(buffer, static_cast<std::size_t>(got));
+        return each(*parsed) ? verdict::more : verdict::enough;
+    };
+    char buffer[1024];
+    for (;;) {
+        const ssize_t got = read(buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            // The last line needs no line feed.
+            return got == 0 && (kept == 0 || line_ends() != verdict::malformed);
+        }
+        std::string_view rest(buffer, static_cast<std::size_t>(got));
+        while (!rest.empty()) {
+            const std::size_t line_end = rest.find('\n');
+            const std::string_view part = rest.substr(0, line_end);
+            kept += part.substr(0, sizeof line - kept).copy(line + kept, sizeof line - kept);
+            if (line_end == std::string_view::npos) {
+                break;
+            }
+            if (const verdict next = line_ends(); next != verdict::more) {
+                return next == verdict::enough;
+            }
+            rest.remove_prefix(line_end + 1);
         }
     }
-    ::close(file);
-    if (got != 0) {
-        return std::nullopt;
-    }
-    return text;
 }
 
-// Every mapping of `list`, in address order; nothing when a line is not a mapping.
-inline std::optional<std::vector<mapping>> parse_mappings(std::string_view list) {
-    std::vector<mapping> mappings;
-    std::string_view rest = list;
-    while (!rest.empty()) {
-        const std::size_t line_end = rest.find('\n');
-        const auto parsed = parse_mapping(rest.substr(0, line_end));
-        if (!parsed) {
-            return std::nullopt;
-        }
-        mappings.push_back(*parsed);
-        rest.remove_prefix(line_end == std::string_view::npos ? rest.size() : line_end + 1);
+// for_each_mapping_in the kernel's list of this process's mappings.
+template <typename Each>
+bool for_each_listed_mapping(Each each) {
+    const int file = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        return false;
     }
-    return mappings;
+    const bool read = for_each_mapping_in(
+        [file](char* buffer, std::size_t size) { return ::read(file, buffer, size); }, each);
+    ::close(file);
+    return read;
 }
 
 // Every mapping, in address order; nothing when the list cannot be read whole.
 inline std::optional<std::vector<mapping>> read_mappings() {
-    const auto list = read_mappings_list();
-    return list ? parse_mappings(*list) : std::nullopt;
-}
-
-// The mappings of `all` that between them hold every byte of [start, end), whole and in
-// order; nothing when a byte of it is unmapped.
-inline std::optional<std::vector<mapping>> mappings_covering(const std::vector<mapping>& all,
-                                                             std::uint64_t start,
-                                                             std::uint64_t end) {
-    std::vector<mapping> covering;
-    std::uint64_t reached = start;
-    for (const mapping& each : all) {
-        if (reached >= end) {
-            break;
-        }
-        if (each.end <= reached) {
-            continue;
-        }
-        if (each.start > reached) {
-            return std::nullopt;
-        }
-        covering.push_back(each);
-        reached = each.end;
-    }
-    if (reached < end) {
+    std::vector<mapping> all;
+    if (!for_each_listed_mapping([&all](const mapping& next) {
+            all.push_back(next);
+            return true;
+        })) {
         return std::nullopt;
     }
-    return covering;
+    return all;
 }
 
-// The mappings that between them hold every byte of [start, end), whole and in order, as the
-// shared_memory_reading open on this thread knows them (it must be open); nothing when a byte
-// of it is unmapped or the process's mappings cannot be learnt, memory for learning them
-// included.
-std::optional<std::vector<mapping>> mappings_covering_now(std::uint64_t start,
-                                                          std::uint64_t end) noexcept;
+// Which mappings hold the bytes of [start, end): fed a list's mappings in address order, it
+// tells which of them hold a byte of the range and whether they hold every byte up to its end.
+class range_cover {
+public:
+    range_cover(std::uint64_t start, std::uint64_t end) : reached(start), end(end) {}
 
-// The one mapping that holds every byte of [start, end), as the kernel answers for it alone or
-// lists it; nothing when no one mapping holds the range. It needs no memory and no
-// shared_memory_reading.
-std::optional<mapping> sole_mapping_holding(std::uint64_t start, std::uint64_t end) noexcept;
+    // Takes the next mapping of the list: whether it holds a byte of the range, every byte
+    // before it held by the mappings taken so far.
+    bool holds_part(const mapping& next) {
+        if (settled() || next.end <= reached) {
+            return false;
+        }
+        if (next.start > reached) {
+            gap = true;
+            return false;
+        }
+        reached = next.end;
+        return true;
+    }
+    // Whether no later mapping can change the answer.
+    bool settled() const { return gap || reached >= end; }
+    // Whether the mappings taken hold every byte of the range.
+    bool whole() const { return !gap && reached >= end; }
 
-// Whether the shared_memory_reading open on this thread has read the whole list, which it does
-// where the kernel answers no question about a single mapping (before Linux 6.11, or under
-// qemu-user, which writes a list of its own).
-bool reading_whole_list_now() noexcept;
+private:
+    std::uint64_t reached;
+    std::uint64_t end;
+    bool gap = false;
+};
+
+// Hands `each` the listed mappings that hold the bytes of [start, end), in address order; false
+// when a byte of the range is unmapped or the list cannot be read.
+template <typename Each>
+bool for_each_mapping_covering(std::uint64_t start, std::uint64_t end, Each each) {
+    range_cover cover(start, end);
+    const bool read = for_each_listed_mapping([&](const mapping& next) {
+        if (cover.holds_part(next)) {
+            each(next);
+        }
+        return !cover.settled();
+    });
+    return read && cover.whole();
+}
 
 }  // namespace platform::posix
 

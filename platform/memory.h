@@ -29,26 +29,6 @@ void restore_protection(std::uintptr_t start, std::size_t length, protection pre
 // written as it is, without a protection change and without a fault. A zero length is writable.
 [[nodiscard]] bool is_writable(std::uintptr_t start, std::size_t length) noexcept;
 
-// While one lives, the memory services on the thread that opened it learn each page's
-// protection once, at the first need, and keep it, where the platform has no cheap way to learn
-// it (Linux answers through /proc/self/maps, for one mapping or for all). Open one around a
-// single operation on host memory (identifying the build, installing a hook, removing one)
-// during which nothing but that operation changes the protection of the pages it touches: each
-// access still lifts and restores exactly its own pages, so what was learnt stays true for
-// them. Nothing learnt is kept after the outermost one closes. Nests.
-// Above the platform only the memory part names it: the parts above that open it as
-// patch::memory_map_view (memory/memory_map_view.h).
-class shared_memory_reading {
-public:
-    shared_memory_reading() noexcept;
-    ~shared_memory_reading();
-    shared_memory_reading(const shared_memory_reading&) = delete;
-    shared_memory_reading& operator=(const shared_memory_reading&) = delete;
-
-private:
-    bool outermost;
-};
-
 // The base address of the main program's image: the module handle of the executable on
 // Windows, the lowest address the main executable is mapped at elsewhere.
 [[nodiscard]] std::uintptr_t main_image_base();

@@ -2,7 +2,6 @@
 
 #include <sys/mman.h>
 
-#include <algorithm>
 #include <limits>
 
 #include "platform/mappings_posix.h"
@@ -19,18 +18,12 @@ bool every_mapping_allows(std::uintptr_t start, std::size_t length, int protecti
     if (length > std::numeric_limits<std::uintptr_t>::max() - start) {
         return false;
     }
-    const std::uint64_t end = std::uint64_t{start} + length;
-    const auto allows = [protection](const posix::mapping& mapping) {
-        return (mapping.protection & protection) == protection;
-    };
-    const shared_memory_reading reading;
-    if (const auto covering = posix::mappings_covering_now(start, end)) {
-        return std::all_of(covering->begin(), covering->end(), allows);
-    }
-    // Out of memory the mappings cannot be learnt, but one that holds the whole range can still
-    // be asked for.
-    const auto sole = posix::sole_mapping_holding(start, end);
-    return sole && allows(*sole);
+    bool allowed = true;
+    const bool covered = posix::for_each_mapping_covering(
+        start, std::uint64_t{start} + length, [&](const posix::mapping& mapping) {
+            allowed = allowed && (mapping.protection & protection) == protection;
+        });
+    return covered && allowed;
 }
 
 }  // namespace

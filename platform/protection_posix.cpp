@@ -51,18 +51,47 @@ lift_ledger& ledger() {
     return instance;
 }
 
+// What the list says of the pages of a lift.
+struct listed_pages {
+    bool read = false;  // every byte of the range mapped, and the list read
+    std::vector<posix::mapping> covering;
+    bool complete = true;  // false when memory ran out for `covering`
+    // Whether every page already allows everything (nothing to lift, nothing to note).
+    bool everything = true;
+};
+
+listed_pages pages_listed(std::uint64_t first, std::uint64_t end) {
+    listed_pages listed;
+    listed.read = posix::for_each_mapping_covering(first, end, [&](const posix::mapping& next) {
+        listed.everything = listed.everything && next.protection == everything;
+        try {
+            listed.covering.push_back(next);
+        } catch (const std::bad_alloc&) {
+            listed.complete = false;
+        }
+    });
+    return listed;
+}
+
 // qemu-i386 7.2 maps guest code without execute permission on the host, so code pages merge
 // with their read-only neighbours into one host mapping, and its emulated list gives every
 // page of such a mapping the first page's flags. The page holding this very function is
 // executable: when the list says otherwise, only the first page of each listed mapping has a
-// trustworthy execute flag. The kernel's own answers are always exact.
+// trustworthy execute flag. The kernel's own list is always exact.
 bool lists_every_executable_page() {
-    if (!posix::reading_whole_list_now()) {
-        return true;
-    }
-    const auto here = reinterpret_cast<std::uintptr_t>(&lift_protection);
-    const auto holding = posix::mappings_covering_now(here, here + 1);
-    return !holding || (holding->front().protection & PROT_EXEC) != 0;
+    const auto here = reinterpret_cast<std::uintptr_t>(&lists_every_executable_page);
+    bool executable = true;
+    static_cast<void>(posix::for_each_mapping_covering(
+        here, here + 1, [&executable](const posix::mapping& holding) {
+            executable = (holding.protection & PROT_EXEC) != 0;
+        }));
+    return executable;
+}
+
+// Whether the list's execute flag matters for a mapping: for pages that can be read but are
+// listed without it.
+bool execute_flag_doubtful(const posix::mapping& mapping) {
+    return (mapping.protection & PROT_READ) != 0 && (mapping.protection & PROT_EXEC) == 0;
 }
 
 // What each page of [first, end) has now, as runs of pages with one protection.
@@ -75,7 +104,7 @@ std::vector<saved_pages> protections_now(const std::vector<posix::mapping>& cove
             static_cast<std::uintptr_t>(std::max<std::uint64_t>(mapping.start, first));
         const auto to = static_cast<std::uintptr_t>(std::min<std::uint64_t>(mapping.end, end));
         const int listed = mapping.protection;
-        if (execute_listed || (listed & PROT_READ) == 0 || (listed & PROT_EXEC) != 0) {
+        if (execute_listed || !execute_flag_doubtful(mapping)) {
             runs.push_back({from, to - from, listed});
             continue;
         }
@@ -106,12 +135,11 @@ bool allow_everything(const std::vector<saved_pages>& runs) {
                        [](const saved_pages& run) { return run.protection == everything; });
 }
 
-// Out of memory the pages' protection can be neither learnt in full nor noted to be put back:
-// pages of one mapping that allows everything need no change, and any other lift is refused,
-// changing nothing, as when the kernel refuses it.
-std::optional<protection> lift_without_memory(std::uintptr_t first, std::uintptr_t end) {
-    const auto sole = posix::sole_mapping_holding(first, end);
-    if (!sole || sole->protection != everything) {
+// Out of memory the pages' protection cannot be noted to be put back: pages that allow
+// everything need no change, and any other lift is refused, changing nothing, as when the kernel
+// refuses it.
+std::optional<protection> lift_without_memory(const listed_pages& listed) {
+    if (!listed.everything) {
         return std::nullopt;
     }
     return nothing_changed;
@@ -131,14 +159,19 @@ std::optional<protection> lift_protection(std::uintptr_t start, std::size_t leng
 
     lift_ledger& lifts = ledger();
     const std::lock_guard hold(lifts.lock);
-    const shared_memory_reading reading;
-    const auto covering = posix::mappings_covering_now(first, end);
-    if (!covering) {
-        return lift_without_memory(first, end);
+    const listed_pages listed = pages_listed(first, end);
+    if (!listed.read) {
+        return std::nullopt;
+    }
+    if (!listed.complete) {
+        return lift_without_memory(listed);
     }
     std::unordered_map<protection, lifted_range>::iterator entry;
     try {
-        auto pages = protections_now(*covering, lists_every_executable_page(), first, end, page);
+        const bool execute_listed =
+            std::none_of(listed.covering.begin(), listed.covering.end(), execute_flag_doubtful) ||
+            lists_every_executable_page();
+        auto pages = protections_now(listed.covering, execute_listed, first, end, page);
         // Pages that allow everything already (code that its program writes at run time, say)
         // are left as they are, and nothing is kept to put back.
         if (allow_everything(pages)) {
@@ -150,7 +183,7 @@ std::optional<protection> lift_protection(std::uintptr_t start, std::size_t leng
         entry =
             lifts.open.emplace(lifts.next_key, lifted_range{start, length, std::move(pages)}).first;
     } catch (const std::bad_alloc&) {
-        return lift_without_memory(first, end);
+        return lift_without_memory(listed);
     }
     const protection key = lifts.next_key++;
     // One call for the whole range; where it fails part way, the pages it did change go back.

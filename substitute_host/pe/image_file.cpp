@@ -5,15 +5,12 @@
 #include <iterator>
 #include <variant>
 
-#include "checker/hex_text.h"
-#include "checker/memory_bytes.h"
+#include "pe_image/hex_text.h"
+#include "pe_image/memory_bytes.h"
 
 namespace pe {
 
 namespace {
-
-using checker::HexText;
-using checker::PeImage;
 
 constexpr std::uint32_t Page = 0x1000;
 // The fields of a PE32 optional header before its data directories.
@@ -23,7 +20,7 @@ constexpr std::uint32_t Pe32Fields = 96;
 // for i386, a layout other than the one it maps by, headers past the file's end and sections
 // outside the image.
 void CheckLoadable(const PeImage& image, std::uint64_t fileSize) {
-    if (image.machine != checker::MachineI386) {
+    if (image.machine != MachineI386) {
         throw ImageRefused("not a PE32 i386 DLL: machine " + HexText(image.machine));
     }
     constexpr std::uint16_t dll = PeImage::ExecutableImage | PeImage::DynamicLinkLibrary;
@@ -54,7 +51,7 @@ void CheckLoadable(const PeImage& image, std::uint64_t fileSize) {
     if (image.headersSize > fileSize) {
         throw ImageRefused("the file is truncated: it ends inside its headers");
     }
-    for (const checker::PeSection& section : image.sections) {
+    for (const PeSection& section : image.sections) {
         const std::uint64_t extent =
             section.virtualSize != 0 ? section.virtualSize : section.rawSize;
         if (section.virtualAddress % Page != 0 || section.virtualAddress < image.headersSize ||
@@ -67,7 +64,7 @@ void CheckLoadable(const PeImage& image, std::uint64_t fileSize) {
 }  // namespace
 
 ImageFile ParseImageFile(std::vector<std::uint8_t> bytes) {
-    auto read = checker::ParsePeImage(checker::MemoryBytes(bytes));
+    auto read = ParsePeImage(MemoryBytes(bytes));
     if (const auto* refusal = std::get_if<std::string>(&read)) {
         throw ImageRefused(*refusal);
     }

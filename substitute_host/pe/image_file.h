@@ -6,17 +6,18 @@
 #include <utility>
 #include <vector>
 
-#include "checker/pe_image.h"
+#include "pe_image/pe_image.h"
 
-// A PE32 DLL for i386 as its file describes it, its headers read by the checker's reader (the
-// one every file a player points the checker at goes through) and checked further before
+// A PE32 DLL for i386 as its file describes it, its headers read by the project's one reader of
+// executables (pe_image/, which every file a player points the checker at goes through) and
+// checked further before
 // anything is mapped: the machine, the kind of image, the layout this host maps by, the headers
 // inside the file and every section inside the image.
 namespace pe {
 
 struct ImageFile {
     std::vector<std::uint8_t> bytes;
-    checker::PeImage headers;
+    PeImage headers;
 };
 
 // Reads and checks the file at `path`. Throws ImageRefused, whose what() is one line saying

@@ -17,9 +17,9 @@ std::size_t WholePages(std::uint64_t size) {
 }
 
 win::DWORD SectionProtection(std::uint32_t characteristics) {
-    const bool executes = (characteristics & checker::PeSection::Executes) != 0;
-    const bool reads = (characteristics & checker::PeSection::Reads) != 0;
-    const bool writes = (characteristics & checker::PeSection::Writes) != 0;
+    const bool executes = (characteristics & PeSection::Executes) != 0;
+    const bool reads = (characteristics & PeSection::Reads) != 0;
+    const bool writes = (characteristics & PeSection::Writes) != 0;
     if (executes) {
         return writes  ? win::PAGE_EXECUTE_READWRITE
                : reads ? win::PAGE_EXECUTE_READ
@@ -74,7 +74,7 @@ MappedImage MapImage(const ImageFile& file) {
     }
     MappedImage image{static_cast<std::uint8_t*>(pages), size};
     std::memcpy(image.base, file.bytes.data(), file.headers.headersSize);
-    for (const checker::PeSection& section : file.headers.sections) {
+    for (const PeSection& section : file.headers.sections) {
         const std::uint32_t copied = section.virtualSize != 0
                                          ? std::min(section.rawSize, section.virtualSize)
                                          : section.rawSize;
@@ -89,7 +89,7 @@ MappedImage MapImage(const ImageFile& file) {
 
 void ProtectImage(const ImageFile& file, const MappedImage& image) {
     Protect(image, 0, WholePages(file.headers.headersSize), win::PAGE_READONLY);
-    for (const checker::PeSection& section : file.headers.sections) {
+    for (const PeSection& section : file.headers.sections) {
         const std::uint32_t extent =
             section.virtualSize != 0 ? section.virtualSize : section.rawSize;
         if (extent != 0) {

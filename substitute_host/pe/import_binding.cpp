@@ -12,7 +12,7 @@ constexpr std::uint32_t ByOrdinal = 0x80000000;
 }  // namespace
 
 void BindImports(const ImageFile& file, const MappedImage& image) {
-    const checker::PeDataDirectory table = file.headers.directory(checker::PeDirectory::Imports);
+    const PeDataDirectory table = file.headers.directory(PeDirectory::Imports);
     if (table.size == 0) {
         return;
     }

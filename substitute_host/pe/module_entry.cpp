@@ -28,7 +28,7 @@ ModuleEntry::ModuleEntry(const ImageFile& file, const MappedImage& image)
         entryPoint =
             reinterpret_cast<std::uintptr_t>(image.at(file.headers.entryPoint, 1, "entry point"));
     }
-    const checker::PeDataDirectory tls = file.headers.directory(checker::PeDirectory::Tls);
+    const PeDataDirectory tls = file.headers.directory(PeDirectory::Tls);
     if (tls.size == 0) {
         return;
     }

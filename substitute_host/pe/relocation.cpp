@@ -15,10 +15,8 @@ void Relocate(const ImageFile& file, const MappedImage& image) {
     if (delta == 0) {
         return;
     }
-    const checker::PeDataDirectory table =
-        file.headers.directory(checker::PeDirectory::BaseRelocations);
-    if ((file.headers.characteristics & checker::PeImage::RelocationsStripped) != 0 ||
-        table.size == 0) {
+    const PeDataDirectory table = file.headers.directory(PeDirectory::BaseRelocations);
+    if ((file.headers.characteristics & PeImage::RelocationsStripped) != 0 || table.size == 0) {
         throw ImageRefused("its preferred base is taken and it has no base relocations");
     }
     for (std::uint64_t block = table.rva; block < std::uint64_t{table.rva} + table.size;) {

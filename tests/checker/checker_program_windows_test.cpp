@@ -9,8 +9,9 @@
 #include <variant>
 
 #include "checker/file_bytes.h"
-#include "checker/pe32_writer.h"
+#include "checker/foreign_names.h"
 #include "checker/version_resource.h"
+#include "pe_image/pe32_writer.h"
 #include "substitute_host/game_builds.h"
 #include "support/scratch_folder.h"
 #include "velmorant_version.h"
@@ -56,9 +57,10 @@ TEST(BuiltVersionResourceTest, TheBuiltLibraryAndCheckAreKnownByTheirVersion) {
         const std::u8string name = file.u8string();
         const FileBytes bytes(std::string(name.begin(), name.end()));
         ASSERT_TRUE(bytes.open());
-        const auto image = ParsePeImage(bytes);
-        ASSERT_TRUE(std::holds_alternative<PeImage>(image));
-        const std::optional<FileVersion> version = ReadFileVersion(std::get<PeImage>(image), bytes);
+        const auto image = pe::ParsePeImage(bytes);
+        ASSERT_TRUE(std::holds_alternative<pe::PeImage>(image));
+        const std::optional<FileVersion> version =
+            ReadFileVersion(std::get<pe::PeImage>(image), bytes);
         ASSERT_TRUE(version);
         EXPECT_EQ(version->text(), VelmorantVersion);
         EXPECT_EQ(version->productName, "Velmorant");

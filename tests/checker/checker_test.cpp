@@ -8,8 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "checker/pe32_writer.h"
+#include "checker/foreign_names.h"
 #include "checker/plain_lines.h"
+#include "pe_image/pe32_writer.h"
 #include "substitute_host/game_builds.h"
 #include "support/scratch_folder.h"
 #include "velmorant_version.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "checker/pe32_writer.h"
+#include "pe_image/pe32_writer.h"
 #include "substitute_host/game_builds.h"
 #include "support/scratch_folder.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "checker/file_bytes.h"
-#include "checker/pe32_writer.h"
+#include "checker/foreign_names.h"
 #include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;

@@ -6,19 +6,19 @@
 #include <variant>
 #include <vector>
 
-#include "checker/memory_bytes.h"
-#include "checker/pe32_writer.h"
+#include "pe_image/memory_bytes.h"
+#include "pe_image/pe32_writer.h"
 
 namespace checker {
 namespace {
 
 std::optional<FileVersion> VersionOf(const std::vector<std::uint8_t>& file) {
-    const MemoryBytes bytes(file);
-    const auto image = ParsePeImage(bytes);
-    if (!std::holds_alternative<PeImage>(image)) {
+    const pe::MemoryBytes bytes(file);
+    const auto image = pe::ParsePeImage(bytes);
+    if (!std::holds_alternative<pe::PeImage>(image)) {
         return std::nullopt;
     }
-    return ReadFileVersion(std::get<PeImage>(image), bytes);
+    return ReadFileVersion(std::get<pe::PeImage>(image), bytes);
 }
 
 TEST(VersionResourceTest, TheVersionAndProductAreReadFromTheResourceSection) {

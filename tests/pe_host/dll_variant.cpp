@@ -34,8 +34,8 @@ void Put(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value, 
     std::memcpy(bytes.data() + at, &value, size);
 }
 
-std::size_t FileOffset(const checker::PeImage& image, std::uint32_t rva) {
-    for (const checker::PeSection& section : image.sections) {
+std::size_t FileOffset(const pe::PeImage& image, std::uint32_t rva) {
+    for (const pe::PeSection& section : image.sections) {
         if (rva >= section.virtualAddress && rva < section.virtualAddress + section.rawSize) {
             return section.rawOffset + (rva - section.virtualAddress);
         }
@@ -44,7 +44,7 @@ std::size_t FileOffset(const checker::PeImage& image, std::uint32_t rva) {
 }
 
 void Change(const std::string& kind, std::vector<std::uint8_t>& bytes) {
-    const checker::PeImage image = pe::ParseImageFile(bytes).headers;
+    const pe::PeImage image = pe::ParseImageFile(bytes).headers;
     const std::size_t fileHeader = Word(bytes, 0x3C) + 4;
     const std::size_t sectionTable = fileHeader + 20 + (Word(bytes, fileHeader + 16) & 0xFFFF);
     if (kind == "truncated") {
@@ -58,7 +58,7 @@ void Change(const std::string& kind, std::vector<std::uint8_t>& bytes) {
     } else if (kind == "section-beyond-file") {
         Put(bytes, sectionTable + 20, static_cast<std::uint32_t>(bytes.size()), 4);
     } else if (kind == "unknown-import") {
-        const std::uint32_t descriptor = image.directory(checker::PeDirectory::Imports).rva;
+        const std::uint32_t descriptor = image.directory(pe::PeDirectory::Imports).rva;
         const std::uint32_t lookup = Word(bytes, FileOffset(image, descriptor));
         const std::uint32_t firstName = Word(bytes, FileOffset(image, lookup));
         bytes[FileOffset(image, firstName + 2)] = 'X';

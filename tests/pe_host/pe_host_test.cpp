@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "checker/pe32_writer.h"
 #include "gtest/gtest.h"
 #include "pe/image_file.h"
 #include "pe/import_table.h"
 #include "pe/stand_ins.h"
 #include "pe/thread_environment.h"
 #include "pe/unmodelled_imports.h"
+#include "pe_image/pe32_writer.h"
 #include "platform/memory.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The shipping DLL's own thread library (the POSIX thread calls of its C++ runtime), called in
-// the DLL as the PE host loads it, at its preferred base and above 2 GiB. The DLL exports
-// nothing: the functions are found through the linker's map beside it.
+// the DLL as the PE host loads it, at its preferred base and above 2 GiB. The DLL is the one the
+// command line names (CTest names the shipping DLL). It exports nothing: the functions are found
+// through the linker's map beside it.
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -15,10 +16,9 @@
 #include "pe/pe_module.h"
 #include "pe/stand_in_counts.h"
 #include "pe/stand_ins.h"
+#include "support/library_argument.h"
 
 namespace {
-
-const std::string DllPath = VELMORANT_SHIPPING_DLL;
 
 // The runtime's mutex values before first use: its static initialisers (MinGW-w64's
 // pthread.h), and the attribute type of a recursive mutex.
@@ -32,7 +32,8 @@ using Key = unsigned;
 
 // Where each function lies when the image has its preferred base, from the linker's map.
 std::map<std::string, std::uint32_t> MappedFunctions() {
-    const std::string mapPath = DllPath.substr(0, DllPath.rfind('.')) + ".map";
+    const std::string& dll = LibraryArgument();
+    const std::string mapPath = dll.substr(0, dll.rfind('.')) + ".map";
     std::ifstream map(mapPath);
     EXPECT_TRUE(map) << "no " << mapPath << ": build the windows-x86 preset first";
     const std::regex symbol(R"(^\s+0x([0-9a-f]{8})\s+(pthread_\w+)\s*$)");
@@ -49,9 +50,9 @@ std::map<std::string, std::uint32_t> MappedFunctions() {
 // The shipping DLL, loaded, with its thread library's functions at their loaded addresses.
 class ShippingDll {
 public:
-    ShippingDll() : module(std::make_unique<pe::PeModule>(DllPath)) {
+    ShippingDll() : module(std::make_unique<pe::PeModule>(LibraryArgument())) {
         const auto preferred =
-            static_cast<std::uint32_t>(pe::ReadImageFile(DllPath).headers.imageBase);
+            static_cast<std::uint32_t>(pe::ReadImageFile(LibraryArgument()).headers.imageBase);
         for (const auto& [name, address] : MappedFunctions()) {
             functions[name] = address - preferred + static_cast<std::uint32_t>(module->base());
         }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "support/library_argument.h"
 #include "support/mapped_region.h"
 #include "support/scratch_folder.h"
 
@@ -463,8 +464,8 @@ TEST(WindowsProcess, ModuleHandlesAndExceptionHandlers) {
 // listed. The DLL is the plug-in, which finds no game in this program and stays inert.
 TEST(WindowsProcess, APinnedModuleOutlivesFreeLibrary) {
     constexpr DWORD pin = GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS;
-    const HMODULE dll = LoadLibraryA(VELMORANT_SEMANTICS_DLL);
-    ASSERT_NE(dll, nullptr) << "cannot load " << VELMORANT_SEMANTICS_DLL;
+    const HMODULE dll = LoadLibraryA(LibraryArgument().c_str());
+    ASSERT_NE(dll, nullptr) << "cannot load '" << LibraryArgument() << "'";
     HMODULE pinned = nullptr;
     const auto* const inside = reinterpret_cast<const std::uint8_t*>(dll) + Page;
     ASSERT_TRUE(GetModuleHandleExW(pin, reinterpret_cast<LPCWSTR>(inside), &pinned));

@@ -1,30 +1,29 @@
 #if !defined(_WIN32)
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "platform/mapping_query_posix.h"
 #include "platform/mappings_posix.h"
 #include "platform/memory.h"
 #include "support/os_pages.h"
 
 namespace {
 
+using platform::posix::for_each_mapping_in;
 using platform::posix::mapping;
-using platform::posix::mappings_covering;
 using platform::posix::parse_mapping;
-using platform::posix::parse_mappings;
 
-// Lines as kernels and qemu-user write them; the list is all a process has where the kernel
-// answers no question about a single mapping.
+// Lines as kernels and qemu-user write them.
 TEST(MappingsListTest, EachLineGivesItsRangeAndItsOwnThreeAccessColumns) {
     struct Case {
         std::string line;
@@ -65,18 +64,43 @@ TEST(MappingsListTest, EachLineGivesItsRangeAndItsOwnThreeAccessColumns) {
     }
 }
 
+// The starts of the mappings a list holds, read as the memory services read the kernel's:
+// `chunk` bytes at a time, so that lines break across reads; nothing when it is not read whole.
+std::optional<std::vector<std::uint64_t>> StartsListed(std::string_view list, std::size_t chunk,
+                                                       std::size_t wanted = 100) {
+    std::vector<std::uint64_t> starts;
+    const bool read = for_each_mapping_in(
+        [&list, chunk](char* buffer, std::size_t size) {
+            const std::string_view next = list.substr(0, std::min(chunk, size));
+            next.copy(buffer, next.size());
+            list.remove_prefix(next.size());
+            return static_cast<ssize_t>(next.size());
+        },
+        [&](const mapping& each) {
+            starts.push_back(each.start);
+            return starts.size() < wanted;
+        });
+    return read ? std::optional(starts) : std::nullopt;
+}
+
 TEST(MappingsListTest, AListIsReadWholeOrNotAtAll) {
-    const auto two = parse_mappings(
-        "00400000-00401000 r--p 00000000 08:02 1 /a\n00401000-00402000 rw-p 00000000 08:02 1 /a\n");
-    ASSERT_TRUE(two.has_value());
-    ASSERT_EQ(two->size(), 2u);
-    EXPECT_EQ((*two)[0].protection, PROT_READ);
-    EXPECT_EQ((*two)[1].start, 0x401000u);
-    EXPECT_EQ((*two)[1].protection, PROT_READ | PROT_WRITE);
-    // No final line feed: the last line still counts.
-    EXPECT_EQ(parse_mappings("00400000-00401000 r--p 0 0:0 0")->size(), 1u);
-    // A line cut short, as a list read in part would end.
-    EXPECT_FALSE(parse_mappings("00400000-00401000 r--p 0 0:0 0\n0040").has_value());
+    const std::string long_path(3000, 'p');
+    const std::string list = "00400000-00401000 r--p 00000000 08:02 1 /" + long_path +
+                             "\n00401000-00402000 rw-p 00000000 08:02 1 /a\n"
+                             "00403000-00404000 r-xp 00000000 08:02 1\n";
+    const std::vector<std::uint64_t> all{0x400000, 0x401000, 0x403000};
+    for (const std::size_t chunk : {1, 7, 1024, 4096}) {
+        SCOPED_TRACE(chunk);
+        EXPECT_EQ(StartsListed(list, chunk), all);
+        // No final line feed: the last line still counts.
+        EXPECT_EQ(StartsListed(list.substr(0, list.size() - 1), chunk), all);
+        // A line cut short, as a list read in part would end.
+        EXPECT_EQ(StartsListed(list + "0040", chunk), std::nullopt);
+        // Whoever reads stops where it has what it wants, whatever follows.
+        EXPECT_EQ(StartsListed(list + "0040", chunk, 2),
+                  (std::vector<std::uint64_t>{0x400000, 0x401000}));
+    }
+    EXPECT_EQ(StartsListed("", 16), std::vector<std::uint64_t>{});
 }
 
 // Three read-only pages of their own, with holes on both sides so that no neighbouring
@@ -102,9 +126,8 @@ struct PagesBetweenHoles {
     PagesBetweenHoles& operator=(const PagesBetweenHoles&) = delete;
 };
 
-// The list the kernel writes for this very process, read and parsed as the memory services do
-// where they cannot ask about one mapping at a time: pages made here come back with their own
-// access, each judged by its own mapping.
+// The list the kernel writes for this very process, read as the memory services read it: pages
+// made here come back with their own access, each judged by its own mapping.
 TEST(MappingsListTest, TheKernelsListOfThisProcessReadsAsItsPagesAre) {
     const std::uintptr_t page = page_size();
     const PagesBetweenHoles pages;
@@ -112,8 +135,6 @@ TEST(MappingsListTest, TheKernelsListOfThisProcessReadsAsItsPagesAre) {
     const std::uintptr_t base = pages.base;
     ASSERT_TRUE(set_access(base + page, page, "rw-"));
     ASSERT_TRUE(set_access(base + 2 * page, page, "-w-"));
-    const auto all = platform::posix::read_mappings();
-    ASSERT_TRUE(all.has_value());
     struct Case {
         const char* name;
         std::uintptr_t start;  // relative to base
@@ -126,13 +147,18 @@ TEST(MappingsListTest, TheKernelsListOfThisProcessReadsAsItsPagesAre) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto covering = mappings_covering(*all, base + c.start, base + c.start + page);
-        ASSERT_TRUE(covering.has_value());
-        ASSERT_EQ(covering->size(), 1u);
-        EXPECT_EQ(covering->front().start, base + c.start);
-        EXPECT_EQ(covering->front().end, base + c.start + page);
-        EXPECT_EQ(covering->front().protection, c.protection);
+        std::vector<mapping> covering;
+        ASSERT_TRUE(platform::posix::for_each_mapping_covering(
+            base + c.start, base + c.start + page,
+            [&covering](const mapping& each) { covering.push_back(each); }));
+        ASSERT_EQ(covering.size(), 1u);
+        EXPECT_EQ(covering.front().start, base + c.start);
+        EXPECT_EQ(covering.front().end, base + c.start + page);
+        EXPECT_EQ(covering.front().protection, c.protection);
     }
+    // The hole after the pages is no mapping's.
+    EXPECT_FALSE(platform::posix::for_each_mapping_covering(base + 2 * page, base + 4 * page,
+                                                            [](const mapping&) {}));
 }
 
 // The covering rule on a made-up list with a gap: every byte of the range must lie in a
@@ -161,109 +187,25 @@ TEST(MappingsCoveringTest, EveryByteUpToTheRangesEndMustBeMapped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto covering = mappings_covering(all, c.start, c.end);
-        ASSERT_EQ(covering.has_value(), !c.starts.empty());
-        if (covering) {
-            std::vector<std::uint64_t> starts;
-            for (const mapping& each : *covering) {
+        platform::posix::range_cover cover(c.start, c.end);
+        std::vector<std::uint64_t> starts;
+        for (const mapping& each : all) {
+            if (cover.settled()) {
+                break;
+            }
+            if (cover.holds_part(each)) {
                 starts.push_back(each.start);
             }
+        }
+        ASSERT_EQ(cover.whole(), !c.starts.empty());
+        if (cover.whole()) {
             EXPECT_EQ(starts, c.starts);
         }
     }
 }
 
-// Mappings made here, each asked about: the one that holds an address comes back whole, with
-// its own protection, and an address in a hole gives the next mapping above it. (The outer
-// pages have protections no neighbouring mapping is likely to share and merge with.)
-TEST(MappingQueryTest, AnswersWithTheMappingThatHoldsTheAddressOrTheNextAbove) {
-    const int maps = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(maps, 0);
-    if (!platform::posix::query_mapping(maps, 0).answered) {
-        ::close(maps);
-        GTEST_SKIP() << "mappings cannot be asked about one at a time here (before Linux 6.11, "
-                        "or under qemu-user); the memory services read the whole list instead";
-    }
-    const std::uintptr_t page = page_size();
-    void* const made = ::mmap(nullptr, 5 * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(made, MAP_FAILED);
-    const auto base = reinterpret_cast<std::uintptr_t>(made);
-    ASSERT_TRUE(set_access(base, page, "r-x"));
-    ASSERT_EQ(::munmap(reinterpret_cast<void*>(base + page), page), 0);
-    ASSERT_TRUE(set_access(base + 2 * page, page, "rw-"));
-    ASSERT_TRUE(set_access(base + 4 * page, page, "rwx"));
-    struct Case {
-        const char* name;
-        std::uintptr_t asked;
-        std::uintptr_t start;  // of the answer, relative to base
-        int protection;
-    };
-    const Case cases[] = {
-        {"first byte", base, 0, PROT_READ | PROT_EXEC},
-        {"last byte", base + page - 1, 0, PROT_READ | PROT_EXEC},
-        {"in the hole", base + page + 8, 2 * page, PROT_READ | PROT_WRITE},
-        {"no access", base + 3 * page + 8, 3 * page, PROT_NONE},
-        {"everything", base + 5 * page - 1, 4 * page, PROT_READ | PROT_WRITE | PROT_EXEC},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const platform::posix::query_answer answer = platform::posix::query_mapping(maps, c.asked);
-        ASSERT_TRUE(answer.answered);
-        ASSERT_TRUE(answer.found);
-        EXPECT_EQ(answer.found->start, base + c.start);
-        EXPECT_EQ(answer.found->end, base + c.start + page);
-        EXPECT_EQ(answer.found->protection, c.protection);
-    }
-    const platform::posix::query_answer above =
-        platform::posix::query_mapping(maps, ~std::uint64_t{0} - page);
-    EXPECT_TRUE(above.answered);
-    EXPECT_FALSE(above.found);
-    ::close(maps);
-    ::munmap(made, 5 * page);
-}
-
-// What the memory services fall back on when they cannot get memory: the kernel's answer for one
-// mapping where it gives one (linux-x64), the list read line by line where not (qemu-user).
-TEST(SoleMappingTest, AnswersOnlyForARangeThatOneMappingHoldsWhole) {
-    const std::uintptr_t page = page_size();
-    const PagesBetweenHoles pages;
-    ASSERT_NE(pages.base, 0u);
-    const std::uintptr_t base = pages.base;
-    ASSERT_TRUE(set_access(base + page, page, "rw-"));
-    ASSERT_TRUE(set_access(base + 2 * page, page, "rw-"));
-    struct Case {
-        const char* name;
-        std::uintptr_t start;  // relative to base
-        std::uintptr_t end;
-        bool held;
-        std::uintptr_t mapping_start;  // relative to base, when held
-        std::uintptr_t mapping_end;
-        int protection;
-    };
-    const Case cases[] = {
-        {"one byte", 10, 11, true, 0, page, PROT_READ},
-        {"a whole mapping", 0, page, true, 0, page, PROT_READ},
-        {"a mapping of two pages", page + 1, 3 * page, true, page, 3 * page,
-         PROT_READ | PROT_WRITE},
-        {"across two mappings", page - 1, page + 1, false, 0, 0, 0},
-        {"into the hole above", 3 * page - 1, 3 * page + 1, false, 0, 0, 0},
-        {"in the hole", 3 * page, 3 * page + 1, false, 0, 0, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto sole = platform::posix::sole_mapping_holding(base + c.start, base + c.end);
-        ASSERT_EQ(sole.has_value(), c.held);
-        if (c.held) {
-            EXPECT_EQ(sole->start, base + c.mapping_start);
-            EXPECT_EQ(sole->end, base + c.mapping_end);
-            EXPECT_EQ(sole->protection, c.protection);
-        }
-    }
-}
-
-// The file through which the kernel is asked stays open between operations; a process made by
-// fork must not ask through its parent's, which describes the parent's mappings.
-TEST(SharedMemoryReadingTest, AForkedChildLearnsItsOwnMappings) {
+// A process made by fork learns its own mappings, not its parent's.
+TEST(PageAccessTest, AForkedChildLearnsItsOwnMappings) {
     const std::size_t page = page_size();
     void* const parents = ::mmap(nullptr, page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(parents, MAP_FAILED);

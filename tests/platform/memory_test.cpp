@@ -346,9 +346,10 @@ void lift_and_restore(std::uintptr_t page) {
     platform::restore_protection(page, page_size(), *previous);
 }
 
-// The pages of one operation lie apart, an inaccessible page between each two: qemu-i386 lists
-// a run of neighbouring guest pages that share one host mapping with the flags of its first.
-TEST(SharedMemoryReadingTest, EachAccessOfOneOperationRestoresItsOwnPages) {
+// Pages lifted one after another lie apart, an inaccessible page between each two: qemu-i386
+// lists a run of neighbouring guest pages that share one host mapping with the flags of its
+// first.
+TEST(LiftProtectionTest, PagesLiftedOneAfterAnotherEachGetTheirOwnBack) {
     fenced_pages pages(5);
     ASSERT_TRUE(pages.valid());
     struct access_case {
@@ -361,68 +362,31 @@ TEST(SharedMemoryReadingTest, EachAccessOfOneOperationRestoresItsOwnPages) {
     for (const auto& [page, letters] : accesses) {
         ASSERT_TRUE(set_access(pages.page(page), page_size(), letters));
     }
-    {
-        const platform::shared_memory_reading operation;
-        for (const auto& [page, letters] : accesses) {
-            SCOPED_TRACE(letters);
-            lift_and_restore(pages.page(page));
-            lift_and_restore(pages.page(page));
-            EXPECT_EQ(access_at(pages.page(page)), letters);
-            EXPECT_TRUE(platform::is_readable(pages.page(page), page_size()));
-        }
+    for (const auto& [page, letters] : accesses) {
+        SCOPED_TRACE(letters);
+        lift_and_restore(pages.page(page));
+        lift_and_restore(pages.page(page));
+        EXPECT_EQ(access_at(pages.page(page)), letters);
+        EXPECT_TRUE(platform::is_readable(pages.page(page), page_size()));
     }
     EXPECT_EQ(access_at(pages.page(1)), "---");
     EXPECT_EQ(access_at(pages.page(3)), "---");
     EXPECT_TRUE(pages.fences_intact());
 }
 
-// Nothing read for one operation outlives it: a protection changed between two operations, by
-// whatever means, is what the next one finds and puts back.
-TEST(SharedMemoryReadingTest, AChangeBetweenOperationsIsSeenByTheNext) {
+// Each lift learns the protection afresh: one changed between two lifts, by whatever means, is
+// what the next one finds and puts back.
+TEST(LiftProtectionTest, AChangeMadeBetweenLiftsIsWhatTheNextPutsBack) {
     fenced_pages pages(1);
     ASSERT_TRUE(pages.valid());
-    ASSERT_TRUE(set_access(pages.page(0), page_size(), "r-x"));
-    {
-        const platform::shared_memory_reading operation;
+    for (const char* letters : {"r-x", "r--", "rw-", "r-x"}) {
+        SCOPED_TRACE(letters);
+        ASSERT_TRUE(set_access(pages.page(0), page_size(), letters));
         lift_and_restore(pages.page(0));
-        {
-            const platform::shared_memory_reading nested;
-            lift_and_restore(pages.page(0));
-        }
-        EXPECT_EQ(access_at(pages.page(0)), "r-x");
+        EXPECT_EQ(access_at(pages.page(0)), letters);
     }
-    ASSERT_TRUE(set_access(pages.page(0), page_size(), "r--"));
-    {
-        const platform::shared_memory_reading operation;
-        lift_and_restore(pages.page(0));
-        EXPECT_EQ(access_at(pages.page(0)), "r--");
-    }
-    ASSERT_TRUE(set_access(pages.page(0), page_size(), "rw-"));
-    lift_and_restore(pages.page(0));
-    EXPECT_EQ(access_at(pages.page(0)), "rw-");
-}
-
-#if !defined(_WIN32)
-// Where the protection is learnt from the memory map, one operation learns each page's once: a
-// change made behind the services' back after the first access goes unseen until the operation
-// ends (the limit its users keep to).
-TEST(SharedMemoryReadingTest, OneOperationReadsTheMemoryMapOnce) {
-    fenced_pages pages(1);
-    ASSERT_TRUE(pages.valid());
-    ASSERT_TRUE(set_access(pages.page(0), page_size(), "r-x"));
-    {
-        const platform::shared_memory_reading operation;
-        lift_and_restore(pages.page(0));
-        ASSERT_TRUE(set_access(pages.page(0), page_size(), "r--"));
-        lift_and_restore(pages.page(0));
-        EXPECT_EQ(access_at(pages.page(0)), "r-x") << "the map was read again";
-    }
-    ASSERT_TRUE(set_access(pages.page(0), page_size(), "r--"));
-    lift_and_restore(pages.page(0));
-    EXPECT_EQ(access_at(pages.page(0)), "r--");
     EXPECT_TRUE(pages.fences_intact());
 }
-#endif
 
 TEST(MainImageBaseTest, IsWhereThisTestProgramStarts) {
     const std::uintptr_t base = platform::main_image_base();

@@ -1,13 +1,13 @@
-#include "checker/pe_image.h"
+#include "pe_image/pe_image.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
 
-#include "checker/hex_text.h"
+#include "pe_image/hex_text.h"
 
-namespace checker {
+namespace pe {
 
 namespace {
 
@@ -188,4 +188,4 @@ ImageByte LocateImageByte(const PeImage& image, std::uint32_t rva) {
     return {};
 }
 
-}  // namespace checker
+}  // namespace pe

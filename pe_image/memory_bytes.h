@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <span>
 
-#include "checker/byte_source.h"
+#include "pe_image/byte_source.h"
 
-namespace checker {
+namespace pe {
 
 // Bytes already in memory, read as a file's would be. It holds a view: the bytes must outlive it.
 class MemoryBytes : public ByteSource {
@@ -26,4 +26,4 @@ private:
     std::span<const std::uint8_t> bytes;
 };
 
-}  // namespace checker
+}  // namespace pe

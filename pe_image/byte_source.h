@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-namespace checker {
+namespace pe {
 
 // Bytes read at any offset of something that may be large, short or hostile: nothing is read
 // beyond what a request asks for.
@@ -15,4 +15,4 @@ public:
     virtual bool read(std::uint64_t offset, std::span<std::uint8_t> bytes) const = 0;
 };
 
-}  // namespace checker
+}  // namespace pe

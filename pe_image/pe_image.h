@@ -6,9 +6,9 @@
 #include <variant>
 #include <vector>
 
-#include "checker/byte_source.h"
+#include "pe_image/byte_source.h"
 
-namespace checker {
+namespace pe {
 
 // The headers of a Windows executable: where each piece of the loaded image comes from in the
 // file, and what a loader needs besides. Read from any file a player points at, so nothing in
@@ -85,4 +85,4 @@ struct ImageByte {
 };
 ImageByte LocateImageByte(const PeImage& image, std::uint32_t rva);
 
-}  // namespace checker
+}  // namespace pe

@@ -1,4 +1,4 @@
-#include "checker/pe32_writer.h"
+#include "pe_image/pe32_writer.h"
 
 #include <algorithm>
 #include <fstream>

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-namespace checker {
+namespace pe {
 
 // `value` as the reasons for refusing an executable write header fields: "0x14C".
 std::string HexText(std::uint64_t value);
 
-}  // namespace checker
+}  // namespace pe

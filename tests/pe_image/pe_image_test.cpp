@@ -1,4 +1,4 @@
-#include "checker/pe_image.h"
+#include "pe_image/pe_image.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <variant>
 #include <vector>
 
-#include "checker/memory_bytes.h"
-#include "checker/pe32_writer.h"
+#include "pe_image/memory_bytes.h"
+#include "pe_image/pe32_writer.h"
 
-namespace checker {
+namespace pe {
 namespace {
 
 using Origin = ImageByte::Origin;
@@ -85,4 +85,4 @@ TEST(PeImageTest, DataDirectoriesAreThoseTheHeaderStatesAndHoldsUpToSixteen) {
 }
 
 }  // namespace
-}  // namespace checker
+}  // namespace pe

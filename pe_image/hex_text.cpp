@@ -1,6 +1,6 @@
-#include "checker/hex_text.h"
+#include "pe_image/hex_text.h"
 
-namespace checker {
+namespace pe {
 
 std::string HexText(std::uint64_t value) {
     std::string digits;
@@ -11,4 +11,4 @@ std::string HexText(std::uint64_t value) {
     return "0x" + digits;
 }
 
-}  // namespace checker
+}  // namespace pe
