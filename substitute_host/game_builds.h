@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -22,14 +23,23 @@ struct GameSite {
 inline constexpr GameSite gameSites[] = {{"tick", 0x71C4C0DE}, {"init", 0x1A17C0DE}};
 inline constexpr std::size_t GameSiteCount = std::size(gameSites);
 
-// The index of the site called `name` in gameSites.
-constexpr std::size_t GameSiteIndex(std::string_view name) {
+// The index in gameSites of the site called `name`, if there is one.
+constexpr std::optional<std::size_t> FindGameSite(std::string_view name) {
     for (std::size_t i = 0; i < GameSiteCount; ++i) {
         if (gameSites[i].name == name) {
             return i;
         }
     }
-    throw std::invalid_argument("no such site");
+    return std::nullopt;
+}
+
+// The index of a site that must be there; a constant where `name` is one.
+constexpr std::size_t GameSiteIndex(std::string_view name) {
+    const std::optional<std::size_t> site = FindGameSite(name);
+    if (!site) {
+        throw std::invalid_argument("no site of that name");
+    }
+    return *site;
 }
 
 // Where a build has what the plug-in uses, by preferred-base address (image at 0x00400000).

@@ -87,22 +87,6 @@ std::string Describe(const std::vector<Jolt>& jolts) {
 constexpr std::size_t TickSite = GameSiteIndex("tick");
 constexpr std::size_t InitSite = GameSiteIndex("init");
 
-std::optional<std::size_t> SiteCalled(const std::string& name) {
-    for (std::size_t site = 0; site < GameSiteCount; ++site) {
-        if (gameSites[site].name == name) {
-            return site;
-        }
-    }
-    return std::nullopt;
-}
-
-std::size_t SiteNamed(const std::string& name) {
-    if (const auto site = SiteCalled(name)) {
-        return *site;
-    }
-    throw std::invalid_argument("no site of that name");
-}
-
 std::string SiteTold(std::size_t site) {
     return std::string(gameSites[site].name) + " site: " + SiteState(site);
 }
@@ -187,7 +171,7 @@ std::string ScenarioRunner::event(const std::string& line) {
     if (verb == "tick") {
         return tick(words);
     }
-    if (const auto site = SiteCalled(verb); site && words.size() == 1) {
+    if (const auto site = FindGameSite(verb); site && words.size() == 1) {
         return pass(*site);
     }
     if (verb == "unload" && words.size() <= 2) {
@@ -316,7 +300,7 @@ std::string ScenarioRunner::soak(long ticks, long inits) {
 }
 
 std::string ScenarioRunner::patch(const std::string& name, bool patching) {
-    const std::size_t site = SiteNamed(name);
+    const std::size_t site = GameSiteIndex(name);
     if (patching) {
         PatchSiteAsAnotherProgram(site);
     } else {
@@ -327,7 +311,7 @@ std::string ScenarioRunner::patch(const std::string& name, bool patching) {
 }
 
 std::string ScenarioRunner::protectReadExecute(const std::string& name) {
-    const std::size_t site = SiteNamed(name);
+    const std::size_t site = GameSiteIndex(name);
     host.protectReadExecute(site);
     singledOut[site] = true;
     return name + " site's pages read-execute";
