@@ -74,19 +74,17 @@ void* VELMORANT_CDECL AnotherProgramsRoutine() {
     return KeptCallee(Site)();
 }
 
-// Per site, in the order of gameSites: the game's routine and the other program's.
+// Per site, in the order of gameSites: the game's routine it calls, and the other program's.
 using Routine = void* (*)();
+struct RoutinesOfSite {
+    Routine game;
+    Routine anotherProgram;
+};
 template <std::size_t... Site>
-constexpr std::array<Routine, GameSiteCount> SiteRoutines(std::index_sequence<Site...>) {
-    return {&SiteRoutine<Site>...};
+constexpr std::array<RoutinesOfSite, GameSiteCount> RoutinesOfSites(std::index_sequence<Site...>) {
+    return {RoutinesOfSite{&SiteRoutine<Site>, &AnotherProgramsRoutine<Site>}...};
 }
-template <std::size_t... Site>
-constexpr std::array<Routine, GameSiteCount> AnotherProgramsRoutines(std::index_sequence<Site...>) {
-    return {&AnotherProgramsRoutine<Site>...};
-}
-constexpr auto siteRoutines = SiteRoutines(std::make_index_sequence<GameSiteCount>());
-constexpr auto anotherProgramsRoutines =
-    AnotherProgramsRoutines(std::make_index_sequence<GameSiteCount>());
+constexpr auto siteRoutines = RoutinesOfSites(std::make_index_sequence<GameSiteCount>());
 
 void Write(std::uint32_t address, const void* bytes, std::size_t count) {
     std::memcpy(HostPlace(address), bytes, count);
@@ -149,7 +147,7 @@ void* PassSite(std::size_t site) {
 }
 
 void* SiteResult(std::size_t site) {
-    return siteRoutines.at(site)();
+    return siteRoutines.at(site).game();
 }
 
 std::vector<Jolt> TakeJolts() {
@@ -185,7 +183,7 @@ void UnpatchSiteAsAnotherProgram(std::size_t site) {
 
 SiteBytes AnotherProgramsSiteBytes(std::size_t site) {
     return game_code::Call(Place(SiteAddress(site)),
-                           reinterpret_cast<std::uintptr_t>(anotherProgramsRoutines.at(site)));
+                           reinterpret_cast<std::uintptr_t>(siteRoutines.at(site).anotherProgram));
 }
 
 std::size_t TakeAnotherProgramsPasses() {
@@ -200,7 +198,7 @@ SiteBytes SiteBytesNow(std::size_t site) {
 
 SiteBytes GameSiteBytes(std::size_t site) {
     return game_code::Call(Place(SiteAddress(site)),
-                           reinterpret_cast<std::uintptr_t>(siteRoutines.at(site)));
+                           reinterpret_cast<std::uintptr_t>(siteRoutines.at(site).game));
 }
 
 std::vector<std::uint8_t> ImageSnapshot() {
