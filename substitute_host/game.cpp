@@ -8,22 +8,18 @@
 #include <utility>
 
 #include "allocation_refusal.h"
-#include "game_builds.h"
 #include "game_code.h"
 #include "host_span.h"
 #include "platform/calling_convention.h"
 
 namespace {
 
-constexpr std::uint32_t QueryPlayerVehicleAddress = 0x0056E0D0;
-constexpr std::uint32_t VectorMagnitudeAddress = 0x004082C0;
-constexpr std::uint32_t ApplyCameraJoltAddress = 0x0050A970;
-
 // The player's vehicles as game objects, and what the game's routines have been asked.
 struct World {
     alignas(16) std::uint8_t vehicles[2][0x600];
     bool present[2] = {false, false};
     std::vector<Jolt> jolts;
+    const GamePlaces* places = &GamePlacesOf(0);
 } world;
 
 void* VELMORANT_CDECL QueryPlayerVehicle(std::int32_t player, std::int32_t flag) {
@@ -46,34 +42,49 @@ void VELMORANT_CDECL ApplyCameraJolt(const void* camera, float strength) {
     world.jolts.push_back({camera, strength});
 }
 
-void* VELMORANT_CDECL TickRoutine() {
-    return reinterpret_cast<void*>(std::uintptr_t{0x71C4C0DE});
-}
-void* VELMORANT_CDECL InitRoutine() {
-    return reinterpret_cast<void*>(std::uintptr_t{0x1A17C0DE});
+// The game's routine each site calls.
+template <std::size_t Site>
+void* VELMORANT_CDECL SiteRoutine() {
+    return reinterpret_cast<void*>(std::uintptr_t{gameSites[Site].result});
 }
 
 // Another program's patches: per site, the bytes it found there.
 struct AnotherProgram {
-    std::map<std::uint32_t, SiteBytes> kept;
+    std::map<std::size_t, SiteBytes> kept;
     std::size_t passes = 0;
 } anotherProgram;
 
+std::uint32_t SiteAddress(std::size_t site) {
+    return world.places->sites.at(site);
+}
+
 // Where the kept call at `site` went.
-void* (*KeptCallee(std::uint32_t site))() {
+void* (*KeptCallee(std::size_t site))() {
     const SiteBytes& kept = anotherProgram.kept.at(site);
     std::uint32_t displacement = 0;
     std::memcpy(&displacement, kept.data() + 1, 4);
-    const auto after = reinterpret_cast<std::uintptr_t>(HostPlace(site)) + 5;
+    const auto after = reinterpret_cast<std::uintptr_t>(HostPlace(SiteAddress(site))) + 5;
     const auto offset = static_cast<std::intptr_t>(static_cast<std::int32_t>(displacement));
     return reinterpret_cast<void* (*)()>(after + static_cast<std::uintptr_t>(offset));
 }
 
-template <std::uint32_t Site>
+template <std::size_t Site>
 void* VELMORANT_CDECL AnotherProgramsRoutine() {
     ++anotherProgram.passes;
     return KeptCallee(Site)();
 }
+
+// Per site, in the order of gameSites: the game's routine it calls, and the other program's.
+using Routine = void* (*)();
+struct RoutinesOfSite {
+    Routine game;
+    Routine anotherProgram;
+};
+template <std::size_t... Site>
+constexpr std::array<RoutinesOfSite, GameSiteCount> RoutinesOfSites(std::index_sequence<Site...>) {
+    return {RoutinesOfSite{&SiteRoutine<Site>, &AnotherProgramsRoutine<Site>}...};
+}
+constexpr auto siteRoutines = RoutinesOfSites(std::make_index_sequence<GameSiteCount>());
 
 void Write(std::uint32_t address, const void* bytes, std::size_t count) {
     std::memcpy(HostPlace(address), bytes, count);
@@ -90,14 +101,10 @@ void LayRoutine(std::uint32_t address, const void* code) {
           5);
 }
 
-const void* RoutineOfSite(std::uint32_t site) {
-    return site == TickSiteAddress ? reinterpret_cast<const void*>(&TickRoutine)
-                                   : reinterpret_cast<const void*>(&InitRoutine);
-}
-
-void LaySite(std::uint32_t site) {
+void LaySite(std::size_t site) {
     const auto code = game_code::SiteCode(GameSiteBytes(site));
-    Write(site - static_cast<std::uint32_t>(game_code::SiteEnter.size()), code.data(), code.size());
+    Write(SiteAddress(site) - static_cast<std::uint32_t>(game_code::SiteEnter.size()), code.data(),
+          code.size());
 }
 
 }  // namespace
@@ -105,17 +112,22 @@ void LaySite(std::uint32_t site) {
 void PresentBuild(std::uint32_t build) {
     anotherProgram.kept.clear();
     std::memset(HostPlace(HostSpanBegin), 0xCC, HostSpanEnd - HostSpanBegin);
-    for (const GameSignature& signature : gameSignatures) {
-        if (signature.build == build) {
-            Write(signature.address, &signature.word, 4);
-        }
+    if (const GameBuild* row = GameBuildRow(build)) {
+        Write(row->signature.address, &row->signature.word, 4);
     }
-    LayRoutine(QueryPlayerVehicleAddress, reinterpret_cast<const void*>(&QueryPlayerVehicle));
-    LayRoutine(VectorMagnitudeAddress, reinterpret_cast<const void*>(&VectorMagnitude));
-    LayRoutine(ApplyCameraJoltAddress, reinterpret_cast<const void*>(&ApplyCameraJolt));
-    std::memset(HostPlace(CameraAddress), 0, 0x100);
-    LaySite(TickSiteAddress);
-    LaySite(InitSiteAddress);
+    const GamePlaces& places = GamePlacesOf(build);
+    world.places = &places;
+    LayRoutine(places.queryPlayerVehicle, reinterpret_cast<const void*>(&QueryPlayerVehicle));
+    LayRoutine(places.vectorMagnitude, reinterpret_cast<const void*>(&VectorMagnitude));
+    LayRoutine(places.applyCameraJolt, reinterpret_cast<const void*>(&ApplyCameraJolt));
+    std::memset(HostPlace(places.camera), 0, 0x100);
+    for (std::size_t site = 0; site < GameSiteCount; ++site) {
+        LaySite(site);
+    }
+}
+
+const GamePlaces& PresentedPlaces() {
+    return *world.places;
 }
 
 void SetVehicles(std::optional<Vehicle> first, std::optional<Vehicle> second) {
@@ -129,14 +141,13 @@ void SetVehicles(std::optional<Vehicle> first, std::optional<Vehicle> second) {
     }
 }
 
-void* PassSite(std::uint32_t site) {
-    using Code = void* (*)();
+void* PassSite(std::size_t site) {
     const refusal::PluginCode plugin;
-    return reinterpret_cast<Code>(HostPlace(site) - game_code::SiteEnter.size())();
+    return reinterpret_cast<Routine>(HostPlace(SiteAddress(site)) - game_code::SiteEnter.size())();
 }
 
-void* SiteResult(std::uint32_t site) {
-    return site == TickSiteAddress ? TickRoutine() : InitRoutine();
+void* SiteResult(std::size_t site) {
+    return siteRoutines.at(site).game();
 }
 
 std::vector<Jolt> TakeJolts() {
@@ -151,45 +162,43 @@ std::size_t ForgetJolts() {
     return count;
 }
 
-void PatchSiteAsAnotherProgram(std::uint32_t site) {
+void PatchSiteAsAnotherProgram(std::size_t site) {
     const SiteBytes found = SiteBytesNow(site);
     if (found[0] != 0xE8 || anotherProgram.kept.contains(site)) {
         throw std::invalid_argument("the other program patches a call it has not patched yet");
     }
     anotherProgram.kept[site] = found;
     const SiteBytes call = AnotherProgramsSiteBytes(site);
-    Write(site, call.data(), call.size());
+    Write(SiteAddress(site), call.data(), call.size());
 }
 
-void UnpatchSiteAsAnotherProgram(std::uint32_t site) {
+void UnpatchSiteAsAnotherProgram(std::size_t site) {
     const auto kept = anotherProgram.kept.find(site);
     if (kept == anotherProgram.kept.end()) {
         throw std::invalid_argument("the other program has not patched the site");
     }
-    Write(site, kept->second.data(), kept->second.size());
+    Write(SiteAddress(site), kept->second.data(), kept->second.size());
     anotherProgram.kept.erase(kept);
 }
 
-SiteBytes AnotherProgramsSiteBytes(std::uint32_t site) {
-    const auto routine =
-        site == TickSiteAddress
-            ? reinterpret_cast<const void*>(&AnotherProgramsRoutine<TickSiteAddress>)
-            : reinterpret_cast<const void*>(&AnotherProgramsRoutine<InitSiteAddress>);
-    return game_code::Call(Place(site), reinterpret_cast<std::uintptr_t>(routine));
+SiteBytes AnotherProgramsSiteBytes(std::size_t site) {
+    return game_code::Call(Place(SiteAddress(site)),
+                           reinterpret_cast<std::uintptr_t>(siteRoutines.at(site).anotherProgram));
 }
 
 std::size_t TakeAnotherProgramsPasses() {
     return std::exchange(anotherProgram.passes, 0);
 }
 
-SiteBytes SiteBytesNow(std::uint32_t site) {
+SiteBytes SiteBytesNow(std::size_t site) {
     SiteBytes bytes;
-    std::memcpy(bytes.data(), HostPlace(site), bytes.size());
+    std::memcpy(bytes.data(), HostPlace(SiteAddress(site)), bytes.size());
     return bytes;
 }
 
-SiteBytes GameSiteBytes(std::uint32_t site) {
-    return game_code::Call(Place(site), reinterpret_cast<std::uintptr_t>(RoutineOfSite(site)));
+SiteBytes GameSiteBytes(std::size_t site) {
+    return game_code::Call(Place(SiteAddress(site)),
+                           reinterpret_cast<std::uintptr_t>(siteRoutines.at(site).game));
 }
 
 std::vector<std::uint8_t> ImageSnapshot() {

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -18,8 +16,7 @@
 #include "core/settings_loader.h"
 #include "game_builds.h"
 #include "heap_in_use.h"
-#include "host_span.h"
-#include "protection_control.h"
+#include "scenario_refused_memory.h"
 
 using core::ReadSettingsFile;
 using core::SettingList;
@@ -27,8 +24,6 @@ using core::SettingsFileName;
 using core::SettingValue;
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::vector<std::string> Words(const std::string& line) {
     std::istringstream stream(line);
@@ -90,28 +85,11 @@ std::string Describe(const std::vector<Jolt>& jolts) {
     return seen;
 }
 
-std::string SiteState(std::uint32_t site) {
-    const SiteBytes now = SiteBytesNow(site);
-    return now == GameSiteBytes(site)              ? "game's call"
-           : now == AnotherProgramsSiteBytes(site) ? "another program's call"
-                                                   : "redirected";
-}
+constexpr std::size_t TickSite = GameSiteIndex("tick");
+constexpr std::size_t InitSite = GameSiteIndex("init");
 
-std::string SiteStates() {
-    return "tick site: " + SiteState(TickSiteAddress) +
-           ", init site: " + SiteState(InitSiteAddress);
-}
-
-bool SitesHoldTheGamesCalls() {
-    return SiteBytesNow(TickSiteAddress) == GameSiteBytes(TickSiteAddress) &&
-           SiteBytesNow(InitSiteAddress) == GameSiteBytes(InitSiteAddress);
-}
-
-std::uint32_t SiteNamed(const std::string& name) {
-    if (name == "tick" || name == "init") {
-        return name == "tick" ? TickSiteAddress : InitSiteAddress;
-    }
-    throw std::invalid_argument("a site is tick or init");
+std::string SiteTold(std::size_t site) {
+    return std::string(gameSites[site].name) + " site: " + SiteState(site);
 }
 
 std::optional<Vehicle> ParseVehicle(const std::vector<std::string>& words, std::size_t& at) {
@@ -140,7 +118,7 @@ SettingsInForce SettingsReadNow() {
 }  // namespace
 
 ScenarioRunner::ScenarioRunner(std::string libraryPath, std::ostream& out)
-    : libraryPath(std::move(libraryPath)), out(out) {}
+    : out(out), host(std::move(libraryPath), out) {}
 
 bool ScenarioRunner::run(std::istream& scenario) {
     for (std::string line; std::getline(scenario, line);) {
@@ -155,19 +133,18 @@ bool ScenarioRunner::run(std::istream& scenario) {
             seen = event(line);
         } catch (const std::exception& error) {
             seen = std::string("not understood: ") + error.what();
-            allHeld = false;
+            understood = false;
         }
         out << line << " | " << seen << '\n';
         if (processEnded) {
-            // What is left of the process goes without telling the plug-in anything more.
-            copies.clear();
-            return allHeld;
+            host.releaseCopies();
+            return understood && host.allHeld();
         }
     }
-    while (!copies.empty()) {
-        out << "(end) | " << unload(copies.front().name) << '\n';
+    for (const std::string& name : host.copyNames()) {
+        out << "(end) | " << unload(name) << '\n';
     }
-    return allHeld;
+    return understood && host.allHeld();
 }
 
 std::string ScenarioRunner::event(const std::string& line) {
@@ -184,7 +161,11 @@ std::string ScenarioRunner::event(const std::string& line) {
         return deleteIni();
     }
     if (verb == "fail-alloc" && words.size() >= 2) {
-        return refuseAllocations(words);
+        const std::string seen = RefuseAllocations(host, words);
+        if (!host.active()) {
+            settingsInForce.reset();
+        }
+        return seen;
     }
     if (!presented) {
         throw std::invalid_argument("no build presented yet");
@@ -192,12 +173,11 @@ std::string ScenarioRunner::event(const std::string& line) {
     if (verb == "load" && words.size() <= 2) {
         return load(words.size() == 2 ? words[1] : "");
     }
-    if (verb == "init") {
-        const auto jolts = pass(InitSiteAddress);
-        return (jolts.empty() ? "passed" : "passed; " + Describe(jolts)) + passedThrough();
-    }
     if (verb == "tick") {
         return tick(words);
+    }
+    if (const auto site = FindGameSite(verb); site && words.size() == 1) {
+        return pass(*site);
     }
     if (verb == "unload" && words.size() <= 2) {
         return unload(words.size() == 2 ? words[1] : "");
@@ -212,12 +192,11 @@ std::string ScenarioRunner::event(const std::string& line) {
         return protectReadExecute(words[1]);
     }
     if (verb == "refuse-protect" && words.size() == 1) {
-        RefuseProtectionChanges();
-        refusingProtection = true;
+        host.refuseProtection();
         return "every protection change refused";
     }
     if (verb == "cycle" && words.size() == 2) {
-        return cycle(std::stol(words[1]));
+        return host.cycle(std::stol(words[1]));
     }
     if (verb == "soak" && words.size() == 3) {
         return soak(std::stol(words[1]), std::stol(words[2]));
@@ -225,24 +204,11 @@ std::string ScenarioRunner::event(const std::string& line) {
     throw std::invalid_argument("unknown event");
 }
 
-bool ScenarioRunner::boundBuild() const {
-    return IsBoundGameBuild(build);
-}
-
 std::string ScenarioRunner::presentBuild(const std::string& argument) {
-    if (!copies.empty()) {
-        throw std::invalid_argument("the plug-in is loaded");
-    }
-    build = argument == "none" ? 0 : static_cast<std::uint32_t>(std::stoul(argument));
-    if (!IsPresentedGameBuild(build)) {
-        throw std::invalid_argument("no such build");
-    }
-    ResetProtection();
-    readExecuteSites.clear();
-    refusingProtection = false;
-    PresentBuild(build);
+    host.present(argument == "none" ? 0 : static_cast<std::uint32_t>(std::stoul(argument)));
+    singledOut = {};
     presented = true;
-    return build == 0 ? "no build's signature" : "signature of build " + argument;
+    return argument == "none" ? "no build's signature" : "signature of build " + argument;
 }
 
 std::string ScenarioRunner::writeIni(const std::string& text) {
@@ -255,67 +221,36 @@ std::string ScenarioRunner::deleteIni() {
 }
 
 std::string ScenarioRunner::load(const std::string& name) {
-    if (std::any_of(copies.begin(), copies.end(),
-                    [&name](const LoadedCopy& copy) { return copy.name == name; })) {
-        throw std::invalid_argument("already loaded");
-    }
-    std::string path = libraryPath;
-    if (!name.empty()) {
-        // The same file under another name, beside the first.
-        path = fs::absolute(name + fs::path(libraryPath).extension().string()).string();
-        fs::remove(path);
-        fs::copy_file(libraryPath, path);
-    }
-    const bool anotherActive = std::any_of(
-        copies.begin(), copies.end(), [](const LoadedCopy& copy) { return copy.changedImage; });
-    const auto before = ImageSnapshot();
-    if (copies.empty()) {
-        imageBeforeLoad = before;
-    }
-    if (!anotherActive) {
-        check(SitesHoldTheGamesCalls(), "the sites hold the game's calls before load");
-    }
-    const std::uint64_t refusedBefore = refusal::Refused();
-    auto library = std::make_unique<PluginLibrary>(path);
-    if (!library->loaded()) {
-        check(false, "the plug-in loads: " + library->error());
+    const bool anotherActive = host.active();
+    if (!host.load(name)) {
         return "not loaded";
     }
-    const bool untouched = ImageHolds(before);
-    if (anotherActive) {
-        check(untouched,
-              "a copy loaded while another copy is active leaves the image as it found it");
-    } else if (refusal::Refused() != refusedBefore && untouched) {
-        // A plug-in refused memory at start-up may stay inactive, having touched nothing.
-    } else if (IsBoundGameBuild(build)) {
-        check(
-            SiteBytesNow(TickSiteAddress)[0] == 0xE8 && SiteState(TickSiteAddress) == "redirected",
-            "the tick site calls the plug-in");
-        check(
-            SiteBytesNow(InitSiteAddress)[0] == 0xE8 && SiteState(InitSiteAddress) == "redirected",
-            "the init site calls the plug-in");
-    } else {
-        check(untouched, "a build the plug-in does not know is untouched");
-    }
-    copies.push_back({name, std::move(library), !untouched});
-    if (copies.back().changedImage) {
+    if (!anotherActive && host.active()) {
         settingsInForce = SettingsInForce{};
     }
-    return "loaded; " + SiteStates();
+    return "loaded; " + sitesTold();
 }
 
-std::vector<Jolt> ScenarioRunner::pass(std::uint32_t site) {
-    TakeAnotherProgramsPasses();
-    void* const result = PassSite(site);
-    check(result == SiteResult(site), "the call's result reaches the game unchanged");
-    if (site == InitSiteAddress && settingsInForce) {
+std::string ScenarioRunner::unload(const std::string& name) {
+    host.unload(name);
+    if (!host.active()) {
+        settingsInForce.reset();
+    }
+    return "unloaded; " + sitesTold();
+}
+
+std::string ScenarioRunner::endProcess() {
+    host.endProcess();
+    processEnded = true;
+    return "process ended; " + sitesTold();
+}
+
+std::string ScenarioRunner::pass(std::size_t site) {
+    const auto jolts = host.pass(site);
+    if (site == InitSite && settingsInForce) {
         settingsInForce = SettingsReadNow();
     }
-    auto jolts = TakeJolts();
-    for (const Jolt& jolt : jolts) {
-        check(jolt.camera == HostPlace(CameraAddress), "the shake is asked of the game's camera");
-    }
-    return jolts;
+    return (jolts.empty() ? "passed" : "passed; " + Describe(jolts)) + passedThrough();
 }
 
 std::string ScenarioRunner::tick(const std::vector<std::string>& words) {
@@ -326,7 +261,7 @@ std::string ScenarioRunner::tick(const std::vector<std::string>& words) {
         throw std::invalid_argument("tick takes one or two vehicles");
     }
     SetVehicles(first, second);
-    const auto jolts = pass(TickSiteAddress);
+    const auto jolts = host.pass(TickSite);
     tickRecords.push_back(
         {first, jolts.empty() ? std::nullopt : std::optional<float>(jolts.front().strength),
          settingsInForce});
@@ -335,37 +270,6 @@ std::string ScenarioRunner::tick(const std::vector<std::string>& words) {
 
 std::string ScenarioRunner::passedThrough() {
     return TakeAnotherProgramsPasses() != 0 ? ", through another program's call" : "";
-}
-
-std::string ScenarioRunner::cycle(long cycles) {
-    if (!copies.empty() || cycles <= 0) {
-        throw std::invalid_argument("cycle takes a positive count, with the plug-in unloaded");
-    }
-    const auto before = ImageSnapshot();
-    // The first loads may set up what the loader keeps for good; every later one must leave the
-    // heap as it found it.
-    for (int i = 0; i < 2; ++i) {
-        check(PluginLibrary(libraryPath).loaded(), "the library loads");
-    }
-    const std::size_t heapSettled = HeapInUse();
-    const auto start = std::chrono::steady_clock::now();
-    for (long i = 0; i < cycles; ++i) {
-        const PluginLibrary library(libraryPath);
-        if (!library.loaded()) {
-            check(false, "load " + std::to_string(i + 2) + " works: " + library.error());
-            break;
-        }
-    }
-    const std::chrono::duration<double, std::micro> spent =
-        std::chrono::steady_clock::now() - start;
-    const std::size_t heapAtEnd = HeapInUse();
-    check(ImageHolds(before), "loading and unloading leave the image as it was");
-    check(heapAtEnd == heapSettled,
-          "the heap in use after two loads and unloads is the heap "
-          "in use at the end (" +
-              std::to_string(heapSettled) + " then " + std::to_string(heapAtEnd) + " bytes)");
-    return std::to_string(cycles) + " loads and unloads, " +
-           std::to_string(spent.count() / static_cast<double>(cycles)) + " us each";
 }
 
 std::string ScenarioRunner::soak(long ticks, long inits) {
@@ -379,9 +283,9 @@ std::string ScenarioRunner::soak(long ticks, long inits) {
     long unchanged = 0, shakes = 0;
     for (long pass = 0; pass < ticks; ++pass) {
         if (pass % ticksPerInit == 0 && pass / ticksPerInit < inits) {
-            unchanged += PassSite(InitSiteAddress) == SiteResult(InitSiteAddress);
+            unchanged += PassSite(InitSite) == SiteResult(InitSite);
         }
-        unchanged += PassSite(TickSiteAddress) == SiteResult(TickSiteAddress);
+        unchanged += PassSite(TickSite) == SiteResult(TickSite);
         shakes += static_cast<long>(ForgetJolts());
         if (pass + 1 == settled) {
             heapSettled = HeapInUse();
@@ -391,84 +295,56 @@ std::string ScenarioRunner::soak(long ticks, long inits) {
     if (settingsInForce) {
         settingsInForce = SettingsReadNow();
     }
-    check(unchanged == ticks + inits, "every pass returns the game routine's own result");
-    check(heapAtEnd == heapSettled, "the heap in use after the first " + std::to_string(settled) +
-                                        " passes is the heap in use at the end (" +
-                                        std::to_string(heapSettled) + " then " +
-                                        std::to_string(heapAtEnd) + " bytes)");
+    host.check(unchanged == ticks + inits, "every pass returns the game routine's own result");
+    host.check(heapAtEnd == heapSettled,
+               "the heap in use after the first " + std::to_string(settled) +
+                   " passes is the heap in use at the end (" + std::to_string(heapSettled) +
+                   " then " + std::to_string(heapAtEnd) + " bytes)");
     return std::to_string(ticks) + " ticks and " + std::to_string(inits) + " inits, " +
            std::to_string(shakes) + " shakes";
 }
 
-std::string ScenarioRunner::unload(const std::string& name) {
-    const auto copy = std::find_if(copies.begin(), copies.end(),
-                                   [&name](const LoadedCopy& each) { return each.name == name; });
-    if (copy == copies.end()) {
-        throw std::invalid_argument("not loaded");
-    }
-    const bool changedImage = copy->changedImage;
-    const auto before = ImageSnapshot();
-    copies.erase(copy);
-    if (changedImage) {
-        settingsInForce.reset();
-    }
-    if (!changedImage) {
-        check(ImageHolds(before), "unloading an inert copy leaves the image as it found it");
-    }
-    if (changedImage || copies.empty()) {
-        check(ImageHolds(imageWithoutThePlugin()),
-              "unload leaves the image as it was before load, but for another program's calls");
-    }
-    return "unloaded; " + SiteStates();
-}
-
-// Windows tells the DLLs that the process ends in the opposite order of their loading.
-std::string ScenarioRunner::endProcess() {
-    const auto before = ImageSnapshot();
-    for (auto copy = copies.rbegin(); copy != copies.rend(); ++copy) {
-        copy->library->endProcess();
-    }
-    processEnded = true;
-    check(ImageHolds(before), "the end of the process leaves the game's code as it is");
-    return "process ended; " + SiteStates();
-}
-
-std::string ScenarioRunner::patch(const std::string& site, bool patching) {
+std::string ScenarioRunner::patch(const std::string& name, bool patching) {
+    const std::size_t site = GameSiteIndex(name);
     if (patching) {
-        PatchSiteAsAnotherProgram(SiteNamed(site));
+        PatchSiteAsAnotherProgram(site);
     } else {
-        UnpatchSiteAsAnotherProgram(SiteNamed(site));
+        UnpatchSiteAsAnotherProgram(site);
     }
-    return SiteStates();
+    singledOut[site] = true;
+    return SiteTold(site);
 }
 
-std::string ScenarioRunner::protectReadExecute(const std::string& site) {
-    const std::uint32_t address = SiteNamed(site);
-    ProtectReadExecute(reinterpret_cast<std::uintptr_t>(HostPlace(address)), 5);
-    readExecuteSites.push_back(address);
-    return site + " site's pages read-execute";
+std::string ScenarioRunner::protectReadExecute(const std::string& name) {
+    const std::size_t site = GameSiteIndex(name);
+    host.protectReadExecute(site);
+    singledOut[site] = true;
+    return name + " site's pages read-execute";
 }
 
-// The image as it was before the first copy loaded, with the calls another program wrote since
-// and still has in place, and the calls the plug-in could not write back: on read-execute pages
-// while every protection change is refused.
-std::vector<std::uint8_t> ScenarioRunner::imageWithoutThePlugin() const {
-    auto image = imageBeforeLoad;
-    for (const std::uint32_t site : {TickSiteAddress, InitSiteAddress}) {
-        const SiteBytes now = SiteBytesNow(site);
-        const bool unwritable = refusingProtection &&
-                                std::find(readExecuteSites.begin(), readExecuteSites.end(), site) !=
-                                    readExecuteSites.end();
-        if (now == AnotherProgramsSiteBytes(site) || unwritable) {
-            std::copy(now.begin(), now.end(), image.begin() + (site - HostSpanBegin));
+// An event that concerns every site (a load, an unload, the end of the process) tells the
+// sites the scenario singled out by name where they stand apart, and the rest together: so a
+// site added to the game changes only the lines of the scenarios that single it out.
+std::string ScenarioRunner::sitesTold() const {
+    // The state the sites not singled out share, unless they differ.
+    std::optional<std::string> shared;
+    bool differ = false;
+    for (std::size_t site = 0; site < GameSiteCount; ++site) {
+        if (!singledOut[site]) {
+            const std::string state = SiteState(site);
+            differ = differ || (shared && *shared != state);
+            shared = state;
         }
     }
-    return image;
-}
-
-void ScenarioRunner::check(bool holds, const std::string& what) {
-    if (!holds) {
-        out << "CHECK FAILED: " << what << '\n';
-        allHeld = false;
+    std::string told;
+    for (std::size_t site = 0; site < GameSiteCount; ++site) {
+        const bool apart = differ || (singledOut[site] && SiteState(site) != shared);
+        if (apart) {
+            told += (told.empty() ? "" : ", ") + SiteTold(site);
+        }
     }
+    if (shared && !differ) {
+        told += (told.empty() ? "every site: " : ", every other site: ") + *shared;
+    }
+    return told;
 }

@@ -74,7 +74,7 @@ TEST_F(CheckerProgramTest, TakesAnyNameFromItsCommandLineAndPrintsItInUtf8) {
         const fs::path game = folder / fs::path(folderName);
         fs::create_directory(game);
         Pe32Writer program;
-        program.putWord(gameSignatures[0].address, gameSignatures[0].word);
+        program.putWord(gameBuilds[0].signature.address, gameBuilds[0].signature.word);
         program.write(game / fs::path(programName));
         Pe32Writer library;
         library.library = true;

@@ -92,10 +92,8 @@ std::optional<Outcome> OutcomeOf(const std::string& line) {
 
 void WriteGame(const fs::path& path, std::uint32_t build) {
     Pe32Writer game;
-    for (const GameSignature& signature : gameSignatures) {
-        if (signature.build == build) {
-            game.putWord(signature.address, signature.word);
-        }
+    if (const GameBuild* row = GameBuildRow(build)) {
+        game.putWord(row->signature.address, row->signature.word);
     }
     game.write(path);
 }

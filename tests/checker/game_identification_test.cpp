@@ -19,10 +19,8 @@ class GameIdentificationTest : public ScratchFolderTest {
 protected:
     static Pe32Writer GameOfBuild(std::uint32_t build) {
         Pe32Writer game;
-        for (const GameSignature& signature : gameSignatures) {
-            if (signature.build == build) {
-                game.putWord(signature.address, signature.word);
-            }
+        if (const GameBuild* row = GameBuildRow(build)) {
+            game.putWord(row->signature.address, row->signature.word);
         }
         return game;
     }
@@ -30,8 +28,8 @@ protected:
 
 TEST_F(GameIdentificationTest, EachBuildIsToldFromItsFileWhateverTheImageBase) {
     std::vector<std::uint32_t> builds{0};
-    for (const GameSignature& signature : gameSignatures) {
-        builds.push_back(signature.build);
+    for (const GameBuild& row : gameBuilds) {
+        builds.push_back(row.build);
     }
     for (const std::uint32_t base : {0x00400000u, 0x01000000u, 0x00300000u, 0x10000u}) {
         for (const std::uint32_t build : builds) {

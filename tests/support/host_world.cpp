@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "platform/calling_convention.h"
+#include "substitute_host/game_builds.h"
 #include "substitute_host/game_code.h"
+#include "support/presented_host.h"
 
 namespace {
 
@@ -49,10 +51,11 @@ host_world& world() {
 
 void lay_host_routines(test_image& image) {
     world() = {};
-    image.write(0x0056E0D0, jump_to(image.at(0x0056E0D0),
-                                    reinterpret_cast<const void*>(&query_player_vehicle)));
-    image.write(0x004082C0,
-                jump_to(image.at(0x004082C0), reinterpret_cast<const void*>(&vector_magnitude)));
-    image.write(0x0050A970,
-                jump_to(image.at(0x0050A970), reinterpret_cast<const void*>(&apply_camera_jolt)));
+    const GamePlaces& places = GamePlacesOf(presented_host().build);
+    const auto lay = [&image](std::uint32_t address, const void* routine) {
+        image.write(address, jump_to(image.at(address), routine));
+    };
+    lay(places.queryPlayerVehicle, reinterpret_cast<const void*>(&query_player_vehicle));
+    lay(places.vectorMagnitude, reinterpret_cast<const void*>(&vector_magnitude));
+    lay(places.applyCameraJolt, reinterpret_cast<const void*>(&apply_camera_jolt));
 }

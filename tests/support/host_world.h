@@ -32,5 +32,6 @@ struct host_world {
 // The world the stand-ins serve; reset by lay_host_routines.
 host_world& world();
 
-// Writes jumps to the stand-ins at the routines' places in `image`, and resets the world.
+// Writes jumps to the stand-ins in `image`, where the build the program presents has its
+// routines, and resets the world.
 void lay_host_routines(test_image& image);

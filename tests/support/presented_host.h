@@ -7,12 +7,13 @@
 // lies (0: anywhere a call from the program's code can reach) and how far it reaches (0: as far
 // as the host's image, test_image::host_span; less leaves most host places unmapped, like a
 // program that is not the host).
-// Each program links its own definition, generated from presented_host.cpp.in, so that the
-// tests and the image double behind them are compiled once for every host they run in.
+// Each program links its own definition: generated from presented_host.cpp.in for a program of
+// one host, so that the tests and the image double behind them are compiled once for every host
+// they run in; read from the command line by host_scenario_tests, before the image is first used.
 struct host_presentation {
     std::uint32_t build;
     std::uintptr_t base;
     std::size_t span;
 };
 
-extern const host_presentation presented_host;
+const host_presentation& presented_host();

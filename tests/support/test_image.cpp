@@ -36,16 +36,14 @@ std::uintptr_t test_image::at(std::uint32_t address) const {
 }
 
 void test_image::write_signature(std::uint32_t build) {
-    for (const GameSignature& row : gameSignatures) {
-        if (row.build == build) {
-            write(row.address, word_vector(row.word));
-        }
+    if (const GameBuild* row = GameBuildRow(build)) {
+        write(row->signature.address, word_vector(row->signature.word));
     }
 }
 
 void test_image::clear_signatures() {
-    for (const GameSignature& row : gameSignatures) {
-        write(row.address, word_vector(0xCCCCCCCC));
+    for (const GameBuild& row : gameBuilds) {
+        write(row.signature.address, word_vector(0xCCCCCCCC));
     }
 }
 
