@@ -60,8 +60,8 @@ TEST_F(HostBuildTest, EachBuildIsToldByItsSignatureReadingRowsInOrder) {
         EXPECT_EQ(IdentifyHostBuild(), build);
         EXPECT_EQ(wordsRead(), readUpToHere);
     };
-    for (const GameSignature& row : gameSignatures) {
-        readUpToHere.push_back(host_image().at(row.address));
+    for (const GameBuild& row : gameBuilds) {
+        readUpToHere.push_back(host_image().at(row.signature.address));
         check(row.build);
     }
     check(0);
