@@ -70,7 +70,7 @@ private:
     // builds list it, and out of line: it runs once, and each copy is a page of the library that
     // every load maps.
     template <std::uint32_t Site>
-    __attribute__((noinline)) void PatchSite() {
+    __attribute__((noinline, cold)) void PatchSite() {
         using SiteHooker = Hooker<patch::scoped_call, Site, void*()>;
         PrepareToNoteHooker();
         SiteHooker hooker;

@@ -1,6 +1,12 @@
 #include "hooks/call_site_manager.h"
 
+#include <new>
+
 #include "hooks/library_pin.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace patch {
 
@@ -9,6 +15,8 @@ call_site_manager<R>::call_site_manager(call_site_state<R>& site) noexcept : sit
     site.current = this;
 }
 
+// The manager lets go of all it holds, so that its storage goes without its destructor, which
+// would be its site's own.
 template <typename R>
 void call_site_manager<R>::retire(call_site_manager* manager) noexcept {
     if (manager->kept) {
@@ -18,12 +26,18 @@ void call_site_manager<R>::retire(call_site_manager* manager) noexcept {
     manager->hooks.clear();
     manager->cache_direct_form();
     manager->patch.revert();
+    ::operator delete(manager, sizeof(call_site_manager));
+}
+
+template <typename R>
+void* call_site_reference<R>::room() {
+    return ::operator new(sizeof(call_site_manager<R>));
 }
 
 // A manager that runs out of memory here is retired before the failure goes on.
 template <typename R>
-call_site_reference<R>::call_site_reference(call_site_manager<R>& made)
-    : manager(&made, &call_site_manager<R>::retire) {}
+call_site_reference<R>::call_site_reference(call_site_manager<R>* made)
+    : manager(made, &call_site_manager<R>::retire) {}
 
 template <typename R>
 call_site_reference<R>::~call_site_reference() = default;
@@ -153,6 +167,11 @@ void call_site_manager<R>::keep_for_good() {
         return;
     }
     kept = true;
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak checker stops reading the data of a library its loader has let go of, though it
+    // stays mapped and its entry still reads the manager: it is told the manager is meant to stay.
+    __lsan_ignore_object(this);
+#endif
     keep_library_loaded();
 }
 

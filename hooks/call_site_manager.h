@@ -24,10 +24,10 @@ class call_site_reference;
 // The manager of a host call site, whichever site it is: the site's rewrite (`patch`), the
 // callee the site called before (`previous`) and the registered hook callbacks, which `run` runs
 // around `previous` on every pass. Compiled once for every site; what differs per site is only
-// the entry the rewritten site calls and the state that leads it there (call_site_state), which
-// holds the manager too. Not polymorphic, so that a site's own type adds no table, type name or
-// destructor of its own. It lives in its site's state and is never destroyed: the last
-// reference retires it (see retire), unless its site could not be given back (see revert).
+// the entry the rewritten site calls and the state that leads it there (call_site_state). Not
+// polymorphic, so that a site's own type adds no table, type name or destructor of its own, and
+// so never destroyed as such: the last reference retires it (see retire), unless its site could
+// not be given back (see revert).
 template <typename R>
 class call_site_manager {
 public:
@@ -120,12 +120,11 @@ private:
     bool kept = false;
 };
 
-// What the entry of one call site reads to find its manager, and the manager itself. One per
-// site, static and zero-initialised: the entry reads it without a guard.
+// What the entry of one call site reads to find its manager. One per site, static and
+// zero-initialised: the entry reads it without a guard.
 template <typename R>
 struct call_site_state {
     call_site_manager<R>* current;
-    alignas(call_site_manager<R>) unsigned char manager[sizeof(call_site_manager<R>)];
 };
 
 // The process-wide reference to the manager of a site, made with it on first use and released
@@ -133,8 +132,11 @@ struct call_site_state {
 template <typename R>
 class call_site_reference {
 public:
-    // Becomes the first owner of `made`, just made in its site's state.
-    explicit call_site_reference(call_site_manager<R>& made);
+    // Room for a site's manager, which the site makes there as its own type.
+    [[nodiscard]] static void* room();
+
+    // Becomes the first owner of `made`, just made in room().
+    explicit call_site_reference(call_site_manager<R>* made);
     call_site_reference(const call_site_reference&) = delete;
     call_site_reference& operator=(const call_site_reference&) = delete;
     ~call_site_reference();

@@ -40,8 +40,8 @@ private:
 
     static const call_site_reference<R>& shared() {
         static_assert(sizeof(function_hooker_manager) == sizeof(call_site_manager<R>),
-                      "made in the storage its site's state has for a manager");
-        static const call_site_reference<R> reference(*::new (state.manager)
+                      "made in the room for a site's manager");
+        static const call_site_reference<R> reference(::new (call_site_reference<R>::room())
                                                           function_hooker_manager);
         return reference;
     }
