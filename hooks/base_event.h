@@ -67,8 +67,8 @@ private:
     // store down while the manager's process-wide reference still stands, then that reference:
     // a hooker that cannot give its site back may still need it. A store that cannot take the
     // hooker in leaves it here, where its end gives the site back. Once per site, however many
-    // builds list it, and out of line: it runs once, and each copy is a page of the library that
-    // every load maps.
+    // builds list it, out of line and made small: it runs once, and each copy is a part of the
+    // library that every load maps.
     template <std::uint32_t Site>
     __attribute__((noinline, cold)) void PatchSite() {
         using SiteHooker = Hooker<patch::scoped_call, Site, void*()>;

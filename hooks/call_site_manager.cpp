@@ -25,7 +25,7 @@ void call_site_manager<R>::retire(call_site_manager* manager) noexcept {
     manager->site->current = nullptr;
     manager->hooks.clear();
     manager->cache_direct_form();
-    manager->patch.revert();
+    manager->rewrite.revert();
     ::operator delete(manager, sizeof(call_site_manager));
 }
 
@@ -87,7 +87,7 @@ void call_site_manager<R>::hand_over(registrant from, registrant to) noexcept {
 
 template <typename R>
 void call_site_manager<R>::capture(std::uintptr_t address, std::size_t length, bool unprotect) {
-    patch.capture(address, length, unprotect);
+    rewrite.capture(address, length, unprotect);
 }
 
 template <typename R>
@@ -99,7 +99,7 @@ void call_site_manager<R>::redirect(std::uintptr_t site, std::uintptr_t entry) {
         is_redirected = true;
         return;
     }
-    if (const std::optional<std::uintptr_t> callee = patch.redirect_call(site, entry, true)) {
+    if (const std::optional<std::uintptr_t> callee = rewrite.redirect_call(site, entry, true)) {
         previous = reinterpret_cast<function_type>(*callee);
         is_redirected = true;
     }
@@ -113,8 +113,8 @@ void call_site_manager<R>::revert() {
     is_redirected = false;
     hooks.clear();
     cache_direct_form();
-    patch.revert();
-    if (patch.stranded()) {
+    rewrite.revert();
+    if (rewrite.stranded()) {
         keep_for_good();
     }
 }

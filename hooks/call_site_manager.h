@@ -21,7 +21,7 @@ struct call_site_state;
 template <typename R>
 class call_site_reference;
 
-// The manager of a host call site, whichever site it is: the site's rewrite (`patch`), the
+// The manager of a host call site, whichever site it is: the site's rewrite (`rewrite`), the
 // callee the site called before (`previous`) and the registered hook callbacks, which `run` runs
 // around `previous` on every pass. Compiled once for every site; what differs per site is only
 // the entry the rewritten site calls and the state that leads it there (call_site_state). Not
@@ -86,8 +86,8 @@ public:
     }
 
 protected:
-    // The manager of the site whose state is `site`, made in that state, which leads the site's
-    // entry here until the manager is retired.
+    // The manager of the site whose state is `site`, which leads the site's entry here until the
+    // manager is retired.
     explicit call_site_manager(call_site_state<R>& site) noexcept;
 
 private:
@@ -112,7 +112,7 @@ private:
     auto find(registrant hooker);
 
     call_site_state<R>* site;
-    scoped_call patch;
+    scoped_call rewrite;
     function_type previous = nullptr;
     std::list<std::pair<registrant, callback_type>> hooks;
     direct_form direct;

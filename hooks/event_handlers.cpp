@@ -63,6 +63,19 @@ void* VELMORANT_REGISTER_ARGUMENTS EventHandlers::DispatchAround(void* event,
 const patch::direct_callback<void*>::forms EventHandlers::HookForms{&DispatchThrough,
                                                                     &DispatchAround};
 
+inline void EventHandlers::RunAll(const HandlerList& list) {
+    for (const Handler& entry : list) {
+        if (entry.plain != nullptr) {
+            try {
+                entry.plain();
+            } catch (...) {
+            }
+        } else {
+            RunCopy(entry.handler);
+        }
+    }
+}
+
 // This runs on every game tick, so its shape is measured: the plug-in's own `before` list is
 // empty, and an empty list costs one load and compare here (the size, not the links) while
 // its walk lies out of line.
@@ -78,19 +91,6 @@ void* EventHandlers::Around(const Next& next) {
 
 __attribute__((noinline)) void EventHandlers::RunBefore() const {
     RunAll(before);
-}
-
-void EventHandlers::RunAll(const HandlerList& list) {
-    for (const Handler& entry : list) {
-        if (entry.plain != nullptr) {
-            try {
-                entry.plain();
-            } catch (...) {
-            }
-        } else {
-            RunCopy(entry.handler);
-        }
-    }
 }
 
 // A handler runs as a copy of the stored one, so that a handler with state (a function
