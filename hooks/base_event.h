@@ -5,11 +5,11 @@
 #include <list>
 #include <utility>
 
+#include "hooks/event_handlers.h"
 #include "hooks/function_hooker.h"
 #include "hooks/hook_store.h"
 #include "hooks/scoped_call.h"
 #include "host/host_build.h"
-#include "platform/calling_convention.h"
 
 namespace plugin {
 
@@ -31,119 +31,25 @@ class BaseEventI;
 // A hook event: handlers run before and after the host routine that a call site called before
 // it was hooked. The first accepted registration hooks the event's site for the running host
 // build; in a build without an entry no host code is touched and the handlers never run.
+// All but where it hooks is the handlers' (EventHandlers), which every event shares.
 template <template <typename, std::uint32_t, typename> class Hooker, std::uint32_t... Refs>
-class BaseEventI<Hooker, RefList<Refs...>, ArgPick<ArgTypes<>>, void()> {
+class BaseEventI<Hooker, RefList<Refs...>, ArgPick<ArgTypes<>>, void()> : public EventHandlers {
 public:
-    using Plain = void (*)();
-    struct Handler {
-        std::function<void()> handler;
-        std::uint32_t id;  // 0: none
-        // The function `handler` holds when it holds a plain function pointer: a copy of it
-        // could not differ from the original, so it is called in place.
-        Plain plain;
-    };
-    using HandlerList = std::list<Handler>;
-
-    bool patched = false;  // set by the first accepted registration, whatever the build
-    HandlerList before;
-    HandlerList after;
-
     // Appends a copy of `handler` to `list` (this event's `before` or `after`). Dropped
     // silently: an empty handler; one whose non-zero id is already on the list; with id 0, a
     // plain function pointer that is already on the list as one.
     void AddHandler(HandlerList& list, const std::function<void()>& handler, std::uint32_t id) {
-        if (!handler || IsDuplicate(list, handler, id)) {
+        if (!Admits(list, handler, id)) {
             return;
         }
         if (!patched) {
             patched = true;
             PatchAll(RefList<Refs...>{});
         }
-        const Plain* const plain = handler.target<Plain>();
-        list.push_back({handler, id, plain != nullptr ? *plain : nullptr});
+        Append(list, handler, id);
     }
-
-    // Undoes every registration: the handlers go and the sites this event hooked are given
-    // back. For a start-up that cannot finish, which must leave nothing hooked.
-    void RemoveAll() {
-        before.clear();
-        after.clear();
-        if (patched) {
-            patched = false;
-            UnpatchAll(RefList<Refs...>{});
-        }
-    }
-
-    // Runs the `before` handlers, then `next` (which ends in the host's routine), then the
-    // `after` handlers, and returns what `next` returned. A handler that throws stops neither
-    // the others nor the host's routine: nothing may unwind into the host's code.
-    void* Dispatch(const std::function<void*()>& next) { return Around(next); }
 
 private:
-    using Previous = patch::direct_callback<void*>::previous_type;
-
-    // The hook callback's two forms: given the next callable, and given the host's routine
-    // itself when the event's hook is the only one on its site.
-    static void* DispatchThrough(void* event, const std::function<void*()>& next) {
-        return static_cast<BaseEventI*>(event)->Dispatch(next);
-    }
-    static void* VELMORANT_REGISTER_ARGUMENTS DispatchAround(void* event,
-                                                             Previous previous) noexcept {
-        return static_cast<BaseEventI*>(event)->Around(previous);
-    }
-    static constexpr patch::direct_callback<void*>::forms HookForms{&DispatchThrough,
-                                                                    &DispatchAround};
-
-    // This runs on every game tick, so its shape is measured: the plug-in's own `before` list is
-    // empty, and an empty list costs one load and compare here (the size, not the links) while
-    // its walk lies out of line.
-    template <typename Next>
-    void* Around(const Next& next) {
-        if (before.size() != 0) {
-            RunBefore();
-        }
-        void* const result = next();
-        RunAll(after);
-        return result;
-    }
-
-    static bool IsDuplicate(const HandlerList& list, const std::function<void()>& handler,
-                            std::uint32_t id) {
-        const Plain* const pointer = handler.target<Plain>();
-        for (const Handler& entry : list) {
-            if (id != 0 ? entry.id == id : pointer != nullptr && entry.plain == *pointer) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    __attribute__((noinline)) void RunBefore() const { RunAll(before); }
-
-    static void RunAll(const HandlerList& list) {
-        for (const Handler& entry : list) {
-            if (entry.plain != nullptr) {
-                try {
-                    entry.plain();
-                } catch (...) {
-                }
-            } else {
-                RunCopy(entry.handler);
-            }
-        }
-    }
-
-    // A handler runs as a copy of the stored one, so that a handler with state (a function
-    // object, a mutable lambda) starts every pass from its registered state. Out of line: the
-    // plug-in's own handlers are plain functions, and the pass should not carry this frame.
-    __attribute__((noinline)) static void RunCopy(const std::function<void()>& handler) noexcept {
-        try {
-            const std::function<void()> copy = handler;
-            copy();
-        } catch (...) {
-        }
-    }
-
     // Hooks the site of every entry that names the running build.
     template <std::uint32_t Site, std::uint32_t Build, std::uint32_t Reserved1,
               std::uint32_t Reserved2, std::uint32_t Reserved3, std::uint32_t... Rest>
@@ -156,28 +62,23 @@ private:
 
     void PatchAll(RefList<>) {}
 
-    // The hooker is made in the store of its site and registers this event's dispatch there (in
-    // both forms), so that a registration that runs out of memory part way leaves only what the
-    // store can take down. Once per site, however many builds list it, and out of line: it runs
-    // once, and each copy is a page of the library that every load maps.
+    // The hooker registers this event's dispatch, then goes to the store of its site. Made
+    // before the store, it brings the site's manager into being first, and so unload takes the
+    // store down while the manager's process-wide reference still stands, then that reference:
+    // a hooker that cannot give its site back may still need it. A store that cannot take the
+    // hooker in leaves it here, where its end gives the site back. Once per site, however many
+    // builds list it, out of line and made small: it runs once, and each copy is a part of the
+    // library that every load maps.
     template <std::uint32_t Site>
-    __attribute__((noinline)) void PatchSite() {
+    __attribute__((noinline, cold)) void PatchSite() {
         using SiteHooker = Hooker<patch::scoped_call, Site, void*()>;
-        HookStore<SiteHooker>().emplace_back().install(
-            patch::direct_callback<void*>{&HookForms, this});
+        PrepareToNoteHooker();
+        SiteHooker hooker;
+        hooker.install(Hook());
+        std::list<SiteHooker>& store = HookStore<SiteHooker>();
+        store.push_back(std::move(hooker));
+        NoteHooker(store.back());
     }
-
-    // Takes down the hookers of every entry that names the running build.
-    template <std::uint32_t Site, std::uint32_t Build, std::uint32_t Reserved1,
-              std::uint32_t Reserved2, std::uint32_t Reserved3, std::uint32_t... Rest>
-    static void UnpatchAll(RefList<Site, Build, Reserved1, Reserved2, Reserved3, Rest...>) {
-        if (host::HostBuild() == Build) {
-            HookStore<Hooker<patch::scoped_call, Site, void*()>>().clear();
-        }
-        UnpatchAll(RefList<Rest...>{});
-    }
-
-    static void UnpatchAll(RefList<>) {}
 };
 
 }  // namespace plugin

@@ -46,12 +46,12 @@ public:
         written_bytes = saved_bytes;
     }
 
-protected:
     // Whether the last write-back left the bytes as they were: another patcher had rewritten
     // them since (its code may well call through to what this patch wrote), or they could not be
     // written. Either way they may still lead into this library's code.
     [[nodiscard]] bool stranded() const { return is_stranded; }
 
+protected:
     // Writes `bytes` (as many as were captured) over the captured ones, in one access. When they
     // cannot be written the memory keeps what it held and the patch holds nothing to undo.
     [[nodiscard]] bool write_captured(const std::array<std::uint8_t, N>& bytes) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -148,6 +150,79 @@ TEST_F(BaseEventTest, AnotherHookOnTheSiteRunsInItsPlaceAroundTheHandlers) {
             HookStore<Hooker>().clear();
         }
     }
+}
+
+// Two events on one site: taking one down gives back only its own registration, and the site
+// only with the last one; an event taken down hooks again on its next registration.
+TEST_F(BaseEventTest, TakingAnEventDownLeavesAnotherEventOnItsSite) {
+    constexpr std::uint32_t site = 0x006003A0;
+    laySite(site);
+    const auto original = host_image().site_bytes(site);
+    const auto hooked = game_code::Call(host_image().at(site), callHooksOf<site>());
+    Event<site, 1001, 0, 0, 0> first;
+    Event<site, 1001, 0, 0, 0> second;
+    first.AddHandler(first.after, logging("first"), 0);
+    second.AddHandler(second.after, logging("second"), 0);
+
+    first.RemoveAll();
+    EXPECT_FALSE(first.patched);
+    EXPECT_TRUE(first.after.empty());
+    EXPECT_EQ(host_image().site_bytes(site), hooked);
+    call_log().clear();
+    EXPECT_EQ(host_image().run_site(site), host_callee_result(2));
+    EXPECT_EQ(call_log(), (Log{"callee 2", "second"}));
+
+    second.RemoveAll();
+    EXPECT_EQ(host_image().site_bytes(site), original);
+
+    first.AddHandler(first.after, logging("first again"), 0);
+    EXPECT_EQ(host_image().site_bytes(site), hooked);
+    call_log().clear();
+    EXPECT_EQ(host_image().run_site(site), host_callee_result(2));
+    EXPECT_EQ(call_log(), (Log{"callee 2", "first again"}));
+    first.RemoveAll();
+    EXPECT_EQ(host_image().site_bytes(site), original);
+}
+
+// A hooker that, when it goes with a registration, checks that the process-wide reference to its
+// site's manager still stands beside its own: a hooker that cannot give its site back may need
+// it. Ends the process with a message when it does not, as this runs at exit.
+template <typename Patch, std::uint32_t Site, typename Signature>
+class UnloadOrderHooker : public patch::function_hooker<Patch, Site, Signature> {
+    using Manager = typename patch::function_hooker<Patch, Site, Signature>::manager_type;
+
+public:
+    UnloadOrderHooker() : manager(Manager::instance()) {}
+    UnloadOrderHooker(UnloadOrderHooker&&) noexcept = default;
+    ~UnloadOrderHooker() {
+        // A hooker moved from watches nothing; one that does holds a reference of its own.
+        if (!manager.expired() && manager.use_count() < 2) {
+            std::fprintf(stderr,
+                         "a site's stored hooker outlived its manager's process-wide "
+                         "reference\n");
+            std::_Exit(1);
+        }
+    }
+
+private:
+    std::weak_ptr<Manager> manager;
+};
+
+// Process-wide objects go in the reverse order of their making. The event is made first, as at
+// start-up; its first registration makes the site's manager and store: unload must take the
+// store down first, while the manager's process-wide reference still stands.
+TEST_F(BaseEventTest, AtUnloadASitesStoreGoesBeforeItsManagersProcessWideReference) {
+    constexpr std::uint32_t site = 0x006003C0;
+    laySite(site);
+    using WatchedEvent =
+        BaseEventI<UnloadOrderHooker, RefList<site, 1001, 0, 0, 0>, ArgPick<ArgTypes<>>, void()>;
+    static WatchedEvent event;
+    event.AddHandler(event.after, logging("handler"), 0);
+
+    using Stored = UnloadOrderHooker<patch::scoped_call, site, void*()>;
+    EXPECT_EQ(HookStore<Stored>().size(), 1u);
+    EXPECT_EQ(host_image().run_site(site), host_callee_result(2));
+    EXPECT_EQ(call_log(), (Log{"callee 2", "handler"}));
 }
 
 TEST_F(BaseEventTest, OnlyTheEntriesOfTheRunningBuildAreHooked) {

@@ -110,6 +110,40 @@ TEST_F(FunctionHookerTest, FirstInstallRewritesTheSiteToCallItsHooks) {
     EXPECT_EQ(call_log(), (Log{"hook in", "callee 2", "hook out"}));
 }
 
+// Every site has an entry and a manager of its own over the engine they share: what happens at
+// one site, a hook, its direct form, a take-down, leaves the other as it was.
+TEST_F(FunctionHookerTest, TwoSitesHookedAtOnceEachReachTheirOwnHooks) {
+    HookedSite<0x006001A0> one;
+    HookedSite<0x006001C0> other;
+    using OneManager = decltype(one)::Manager;
+    using OtherManager = decltype(other)::Manager;
+    ASSERT_NE(OneManager::instance().get(), static_cast<void*>(OtherManager::instance().get()));
+    ASSERT_NE(reinterpret_cast<std::uintptr_t>(&OneManager::call_hooks),
+              reinterpret_cast<std::uintptr_t>(&OtherManager::call_hooks));
+
+    auto onesHooker = std::make_unique<decltype(one)::Hooker>();
+    decltype(other)::Hooker othersHooker;
+    TwoForms direct{"one"};
+    onesHooker->install(direct.callback());
+    othersHooker.install(around("other"));
+    EXPECT_TRUE(one.hooked());
+    EXPECT_TRUE(other.hooked());
+
+    call_log().clear();
+    EXPECT_EQ(one.run(), host_callee_result(2));
+    EXPECT_EQ(call_log(), (Log{"one direct in", "callee 2", "one direct out"}));
+    call_log().clear();
+    EXPECT_EQ(other.run(), host_callee_result(2));
+    EXPECT_EQ(call_log(), (Log{"other in", "callee 2", "other out"}));
+
+    onesHooker.reset();
+    EXPECT_EQ(one.bytes(), one.original);
+    EXPECT_TRUE(other.hooked());
+    call_log().clear();
+    EXPECT_EQ(other.run(), host_callee_result(2));
+    EXPECT_EQ(call_log(), (Log{"other in", "callee 2", "other out"}));
+}
+
 TEST_F(FunctionHookerTest, TheLastInstalledHookRunsOutermost) {
     HookedSite<0x00600020> site;
     decltype(site)::Hooker first, second;
