@@ -196,6 +196,13 @@ std::string ScenarioRunner::event(const std::string& line) {
     if (verb == "tick") {
         return tick(words);
     }
+    if (verb == "threads") {
+        const std::string passed = passOnThreads(words);
+        if (settingsInForce) {
+            settingsInForce = SettingsReadNow();
+        }
+        return passed;
+    }
     if (verb == "unload" && words.size() <= 2) {
         return unload(words.size() == 2 ? words[1] : "");
     }

@@ -51,6 +51,7 @@ private:
     std::string deleteIni();
     std::string load(const std::string& name);
     std::vector<Jolt> pass(std::uint32_t site);
+    std::string passOnThreads(const std::vector<std::string>& words);
     std::string tick(const std::vector<std::string>& words);
     std::string cycle(long cycles);
     std::string soak(long ticks, long inits);
