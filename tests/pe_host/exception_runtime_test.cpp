@@ -81,7 +81,7 @@ TEST(ExceptionRuntime, AThreadTakingOverAnEndedThreadsEntryStartsWithNoRecords) 
 TEST(ExceptionRuntimeDeathTest, EveryThreadThatEndsGivesItsRecordsBack) {
     EXPECT_EXIT(
         {
-            ::alarm(120);
+            ::alarm(60);
             const ExceptionRuntimeDll dll;
             for (int thread = 0; thread < 100; ++thread) {
                 dll.onGameThread([&] {
@@ -144,7 +144,7 @@ TEST(ExceptionRuntime, TheHeaderOfEveryExceptionStartsZeroed) {
 TEST(ExceptionRuntimeDeathTest, ReserveSlotsAreGivenBack) {
     EXPECT_EXIT(
         {
-            ::alarm(120);
+            ::alarm(60);
             const ExceptionRuntimeDll dll;
             const MemoryGone memoryGone;
             for (int i = 0; i < 10000; ++i) {
