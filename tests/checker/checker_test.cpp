@@ -2,13 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include <optional>
 #include <sstream>
 #include <string>
@@ -17,6 +10,7 @@
 
 #include "checker/pe32_writer.h"
 #include "checker/plain_lines.h"
+#include "checker/unreadable_file.h"
 #include "substitute_host/game_builds.h"
 #include "support/scratch_folder.h"
 #include "velmorant_version.h"
@@ -495,47 +489,6 @@ TEST_F(CheckerTest, EachInstallationGetsTheOneOutcomeItsFindingsLeadTo) {
         }
     }
 }
-
-// A file the checker cannot open, for as long as the object lives: on Windows held open by
-// another program that shares it with no one; elsewhere without read permission, which the
-// superuser reads all the same, so the check then runs as another user.
-class UnreadableFile {
-public:
-    explicit UnreadableFile(const fs::path& path) : path(path) {
-#if defined(_WIN32)
-        held = ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-        EXPECT_NE(held, INVALID_HANDLE_VALUE);
-#else
-        EXPECT_EQ(::chmod(path.c_str(), 0), 0);
-        if (::geteuid() == 0) {
-            constexpr uid_t Nobody = 65534;
-            EXPECT_EQ(::seteuid(Nobody), 0);
-            asOther = true;
-        }
-#endif
-    }
-    ~UnreadableFile() {
-#if defined(_WIN32)
-        ::CloseHandle(held);
-#else
-        if (asOther) {
-            EXPECT_EQ(::seteuid(0), 0);
-        }
-        ::chmod(path.c_str(), 0644);
-#endif
-    }
-    UnreadableFile(const UnreadableFile&) = delete;
-    UnreadableFile& operator=(const UnreadableFile&) = delete;
-
-private:
-    fs::path path;
-#if defined(_WIN32)
-    HANDLE held;
-#else
-    bool asOther = false;
-#endif
-};
 
 // A velmorant.dll that cannot be read may well be Velmorant: the fault is access, and the
 // report says so, with what to do, and never that it is another program.
