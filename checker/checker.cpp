@@ -125,6 +125,14 @@ void ReportPlugin(Report& report, const PluginInstallation& plugin) {
                            std::string("Copy ") + PluginFileName +
                                " from the zip next to the game's program."});
             break;
+        case State::Unreadable:
+            report.line("Plug-in: " + FileNameOf(plugin.file) + ".");
+            report.advice({FileNameOf(plugin.file) +
+                               " here cannot be read: another program holds it open, or it is "
+                               "not yours to read.",
+                           "Close the program that holds it, check that it is yours to read, "
+                           "then check again."});
+            break;
         case State::NotVelmorant:
             report.line("Plug-in: " + FileNameOf(plugin.file) + ".");
             report.advice({FileNameOf(plugin.file) +

@@ -47,6 +47,7 @@ bool IsLibrary(const std::string& file) {
 }
 
 struct LibraryReading {
+    bool readable = false;   // opened to read
     bool velmorant = false;  // carries Velmorant's version information
     bool loadable = false;   // a 32-bit x86 DLL
     FileVersion version;
@@ -55,7 +56,8 @@ struct LibraryReading {
 LibraryReading ReadLibrary(const std::string& file) {
     LibraryReading reading;
     const FileBytes bytes(file);
-    if (!bytes.open()) {
+    reading.readable = bytes.open();
+    if (!reading.readable) {
         return reading;
     }
     const auto parsed = pe::ParsePeImage(bytes);
@@ -115,9 +117,10 @@ PluginInstallation FindPlugin(const std::string& folder) {
         if (Lowered(FileNameOf(file)) == PluginFileName) {
             installation.file = file;
             installation.version = reading.version;
-            installation.state = !reading.velmorant  ? PluginInstallation::State::NotVelmorant
-                                 : !reading.loadable ? PluginInstallation::State::NotX86
-                                                     : PluginInstallation::State::Installed;
+            installation.state = !reading.readable    ? PluginInstallation::State::Unreadable
+                                 : !reading.velmorant ? PluginInstallation::State::NotVelmorant
+                                 : !reading.loadable  ? PluginInstallation::State::NotX86
+                                                      : PluginInstallation::State::Installed;
         } else if (reading.velmorant && reading.loadable) {
             installation.otherCopies.push_back({file, reading.version});
         }

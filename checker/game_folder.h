@@ -31,6 +31,7 @@ struct PluginCopy {
 struct PluginInstallation {
     enum class State {
         Missing,       // no velmorant.dll
+        Unreadable,    // a velmorant.dll that cannot be opened to read: held, or not the player's
         NotVelmorant,  // a velmorant.dll without Velmorant's version information
         NotX86,        // Velmorant's, but not a 32-bit x86 library: the game cannot load it
         Installed,

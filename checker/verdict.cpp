@@ -45,6 +45,7 @@ std::optional<std::string> PluginReason(const PluginInstallation& plugin) {
             return std::string(PluginFileName) + " is not Velmorant";
         case State::NotX86:
             return std::string(PluginFileName) + " is not a 32-bit library";
+        case State::Unreadable:  // what it is cannot be told
         case State::Installed:
             return std::nullopt;
     }
@@ -111,6 +112,10 @@ Verdict DecideVerdict(const GameIdentification& game, const PluginInstallation& 
     if (game.kind == GameIdentification::Kind::Packed) {
         return {Outcome::CannotTell,
                 "Result: cannot tell if Velmorant works: the game's program is packed."};
+    }
+    if (plugin.state == PluginInstallation::State::Unreadable) {
+        return {Outcome::CannotTell, "Result: cannot tell if Velmorant works: " +
+                                         std::string(PluginFileName) + " cannot be read."};
     }
     if (const auto reason = PluginReason(plugin)) {
         return {Outcome::NotInstalled, "Result: Velmorant is not installed: " + *reason + "."};

@@ -13,7 +13,8 @@ enum class Outcome {
     WillShake,     // the camera will shake, from some speed on
     NeverShakes,   // installed in a game it works in, but the settings keep the camera still
     DoesNothing,   // the game is not one the plug-in works in
-    CannotTell,    // the game's program does not show its build until it runs
+    CannotTell,    // the game's program does not show its build until it runs, or the
+                   // plug-in's file cannot be read
     NotInstalled,  // no working copy of the plug-in where the game loads it
 };
 

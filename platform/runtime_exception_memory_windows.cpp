@@ -6,6 +6,8 @@
 // the host has left. Defined here, the runtime's own definitions are never linked in.
 #if defined(_WIN32)
 
+#include <windows.h>
+
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -13,6 +15,8 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+
+#include "platform/exception_records.h"
 
 namespace {
 
@@ -22,8 +26,8 @@ namespace {
 constexpr std::size_t HeaderRoom = 256;
 constexpr std::size_t Alignment = alignof(std::max_align_t) > 16 ? alignof(std::max_align_t) : 16;
 
-// The library throws a handful of small exceptions at a time (running out of memory, at most
-// one per thread that runs its code); the reserve holds that many with room to spare.
+// The library throws small exceptions (running out of memory), at most one at a time on each
+// thread that runs its code; more threads than slots take turns.
 constexpr std::size_t ReserveObjectRoom = 256;
 constexpr std::size_t ReserveSlots = 16;
 
@@ -33,10 +37,7 @@ struct alignas(Alignment) Slot {
 std::array<Slot, ReserveSlots> reserve;
 std::array<std::atomic<bool>, ReserveSlots> taken{};
 
-unsigned char* FromReserve(std::size_t size) {
-    if (size > sizeof(Slot)) {
-        return nullptr;
-    }
+unsigned char* FromReserve() {
     for (std::size_t i = 0; i < ReserveSlots; ++i) {
         if (!taken[i].exchange(true, std::memory_order_acquire)) {
             return reserve[i].bytes.data();
@@ -57,24 +58,33 @@ bool ToReserve(const unsigned char* block) {
     return true;
 }
 
-// `size` bytes zeroed from malloc or, failing that, from the reserve; terminates, as the
-// runtime does, only when both are exhausted.
+// `size` bytes, their header zeroed, from malloc or, failing that, from the reserve, for the
+// calling thread, which gets its exception records first. Terminates, as the runtime does,
+// only for an exception too large for a slot when malloc fails.
 unsigned char* Allocate(std::size_t size) noexcept {
-    auto* block = static_cast<unsigned char*>(std::malloc(size));
-    if (block == nullptr) {
-        block = FromReserve(size);
+    platform::hold_exception_records();
+    for (;;) {
+        auto* block = static_cast<unsigned char*>(std::malloc(size));
+        if (block == nullptr && size > sizeof(Slot)) {
+            std::terminate();
+        }
+        if (block == nullptr) {
+            block = FromReserve();
+        }
+        if (block != nullptr) {
+            std::memset(block, 0, HeaderRoom);
+            return block;
+        }
+        ::Sleep(1);
     }
-    if (block == nullptr) {
-        std::terminate();
-    }
-    std::memset(block, 0, HeaderRoom);
-    return block;
 }
 
+// The last exception a thread handles gives its records back with its memory.
 void Free(unsigned char* block) noexcept {
     if (!ToReserve(block)) {
         std::free(block);
     }
+    platform::release_exception_records_when_idle();
 }
 
 }  // namespace

@@ -30,28 +30,27 @@ struct Entry {
     __cxxabiv1::__cxa_eh_globals records{};
 };
 
-// Only threads that run the library's code throw in it: the game's threads that pass its
-// hooked sites and the one that loads it. Should more than this many do so at once, the rest
-// share one entry, which stays right as long as they do not handle exceptions at the same time.
+// Only threads that run the library's code throw in it, and each holds an entry only while it
+// handles an exception. Should more than this many handle one at once, the rest wait for an
+// entry: records shared by two threads handling exceptions at once would lose both.
 constexpr std::size_t Capacity = 64;
 std::array<Entry, Capacity> entries;
-__cxxabiv1::__cxa_eh_globals shared{};
+// What a thread without an entry reads: it handles no exception. It writes none: every throw
+// starts with the allocation of its exception, which gives the thread an entry first.
+__cxxabiv1::__cxa_eh_globals idle{};
+
+Entry* EntryOf(DWORD thread) {
+    for (Entry& entry : entries) {
+        if (entry.thread.load(std::memory_order_acquire) == thread) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
 
 __cxxabiv1::__cxa_eh_globals* RecordsOfThisThread() {
-    const DWORD self = ::GetCurrentThreadId();
-    for (Entry& entry : entries) {
-        if (entry.thread.load(std::memory_order_acquire) == self) {
-            return &entry.records;
-        }
-    }
-    for (Entry& entry : entries) {
-        DWORD vacant = 0;
-        if (entry.thread.compare_exchange_strong(vacant, self, std::memory_order_acq_rel)) {
-            entry.records = {};
-            return &entry.records;
-        }
-    }
-    return &shared;
+    Entry* const entry = EntryOf(::GetCurrentThreadId());
+    return entry != nullptr ? &entry->records : &idle;
 }
 
 }  // namespace
@@ -70,13 +69,35 @@ extern "C" __cxa_eh_globals* __cxa_get_globals_fast() noexcept {
 
 namespace platform {
 
-void release_exception_records() {
+void hold_exception_records() {
     const DWORD self = ::GetCurrentThreadId();
-    for (Entry& entry : entries) {
-        if (entry.thread.load(std::memory_order_acquire) == self) {
-            entry.thread.store(0, std::memory_order_release);
-            return;
+    if (EntryOf(self) != nullptr) {
+        return;
+    }
+    for (;;) {
+        for (Entry& entry : entries) {
+            DWORD vacant = 0;
+            if (entry.thread.compare_exchange_strong(vacant, self, std::memory_order_acq_rel)) {
+                entry.records = {};
+                return;
+            }
         }
+        // Every entry's thread is handling an exception, and soon done with it.
+        ::Sleep(1);
+    }
+}
+
+void release_exception_records_when_idle() {
+    Entry* const entry = EntryOf(::GetCurrentThreadId());
+    if (entry != nullptr && entry->records.caughtExceptions == nullptr &&
+        entry->records.uncaughtExceptions == 0) {
+        entry->thread.store(0, std::memory_order_release);
+    }
+}
+
+void release_exception_records() {
+    if (Entry* const entry = EntryOf(::GetCurrentThreadId())) {
+        entry->thread.store(0, std::memory_order_release);
     }
 }
 

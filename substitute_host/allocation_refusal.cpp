@@ -1,5 +1,6 @@
 #include "allocation_refusal.h"
 
+#include <atomic>
 #include <limits>
 
 namespace refusal {
@@ -8,12 +9,13 @@ namespace {
 
 constexpr std::uint64_t Never = std::numeric_limits<std::uint64_t>::max();
 
-// The scenario runs on one thread; the plug-in's code runs only on that thread.
-bool counting = false;
-std::uint64_t counted = 0;
-std::uint64_t first = Never;  // the first refused, counting from 1
-std::uint64_t last = Never;   // the last refused
-std::uint64_t refused = 0;
+// The scenario sets what is refused from its own thread; the plug-in's code may run on the
+// game's other threads too, each of which counts while it runs that code.
+thread_local bool counting = false;
+std::atomic<std::uint64_t> counted{0};
+std::atomic<std::uint64_t> first{Never};  // the first refused, counting from 1
+std::atomic<std::uint64_t> last{Never};   // the last refused
+std::atomic<std::uint64_t> refused{0};
 
 }  // namespace
 
@@ -42,8 +44,8 @@ bool RefuseThisAllocation() {
     if (!counting || first == Never) {
         return false;
     }
-    ++counted;
-    const bool refuse = counted >= first && counted <= last;
+    const std::uint64_t count = ++counted;
+    const bool refuse = count >= first && count <= last;
     refused += refuse ? 1 : 0;
     return refuse;
 }

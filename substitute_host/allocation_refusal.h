@@ -22,7 +22,8 @@ std::uint64_t Refused();
 // Counts a plug-in allocation, if the plug-in's code runs, and answers whether to refuse it.
 bool RefuseThisAllocation();
 
-// While it lives, the allocations made are the plug-in's (`counted`) or the host's own.
+// While it lives, the allocations the calling thread makes are the plug-in's (`counted`) or
+// the host's own.
 class PluginCode {
 public:
     explicit PluginCode(bool counted = true);

@@ -179,6 +179,13 @@ std::string ScenarioRunner::event(const std::string& line) {
     if (const auto site = FindGameSite(verb); site && words.size() == 1) {
         return pass(*site);
     }
+    if (verb == "threads") {
+        const std::string passed = passOnThreads(words);
+        if (settingsInForce) {
+            settingsInForce = SettingsReadNow();
+        }
+        return passed;
+    }
     if (verb == "unload" && words.size() <= 2) {
         return unload(words.size() == 2 ? words[1] : "");
     }

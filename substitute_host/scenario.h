@@ -49,6 +49,7 @@ private:
     std::string writeIni(const std::string& text);
     std::string deleteIni();
     std::string load(const std::string& name);
+    std::string passOnThreads(const std::vector<std::string>& words);
     std::string unload(const std::string& name);
     std::string endProcess();
     std::string pass(std::size_t site);

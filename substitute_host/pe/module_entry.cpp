@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::uint32_t ProcessDetach = 0;
 constexpr std::uint32_t ProcessAttach = 1;
+constexpr std::uint32_t ThreadAttach = 2;
+constexpr std::uint32_t ThreadDetach = 3;
 // Implicit TLS indexes, one per module that has TLS, in each thread's TLS pointer array.
 constexpr std::uint32_t ImplicitTlsModules = 64;
 
@@ -77,6 +79,21 @@ bool ModuleEntry::notify(std::uint32_t reason, void* reserved) {
     return reinterpret_cast<EntryPoint>(entryPoint)(module, reason, reserved) != win::FALSE;
 }
 
+std::uint8_t* ModuleEntry::giveThreadTls() {
+    void**& blocks = ThreadLocalStoragePointer();
+    if (blocks == nullptr) {
+        blocks = static_cast<void**>(std::calloc(ImplicitTlsModules, sizeof(void*)));
+    }
+    auto* const block =
+        static_cast<std::uint8_t*>(std::malloc(std::max<std::size_t>(tlsTemplate.size(), 1)));
+    if (blocks == nullptr || block == nullptr) {
+        StopRun("cannot allocate a module's implicit TLS");
+    }
+    std::copy(tlsTemplate.begin(), tlsTemplate.end(), block);
+    blocks[tlsIndex] = block;
+    return block;
+}
+
 void ModuleEntry::allocateTls() {
     if (hasTls) {
         std::uint32_t index = 0;
@@ -86,19 +103,9 @@ void ModuleEntry::allocateTls() {
         if (index == ImplicitTlsModules) {
             StopRun("more modules with implicit TLS than the PE host holds");
         }
-        void**& blocks = ThreadLocalStoragePointer();
-        if (blocks == nullptr) {
-            blocks = static_cast<void**>(std::calloc(ImplicitTlsModules, sizeof(void*)));
-        }
-        tlsBlock =
-            static_cast<std::uint8_t*>(std::malloc(std::max<std::size_t>(tlsTemplate.size(), 1)));
-        if (blocks == nullptr || tlsBlock == nullptr) {
-            StopRun("cannot allocate a module's implicit TLS");
-        }
-        std::copy(tlsTemplate.begin(), tlsTemplate.end(), tlsBlock);
         implicitTlsIndexes[index] = true;
         tlsIndex = index;
-        blocks[index] = tlsBlock;
+        tlsBlock = giveThreadTls();
         image.write(tlsIndexRva, index, "TLS index");
     }
 }
@@ -106,6 +113,23 @@ void ModuleEntry::allocateTls() {
 bool ModuleEntry::attach() {
     EnterWindowsThread();
     return notify(ProcessAttach, nullptr);
+}
+
+void ModuleEntry::attachThread() {
+    EnterWindowsThread();
+    if (hasTls) {
+        giveThreadTls();
+    }
+    notify(ThreadAttach, nullptr);
+}
+
+void ModuleEntry::detachThread() {
+    notify(ThreadDetach, nullptr);
+    if (hasTls) {
+        void*& block = ThreadLocalStoragePointer()[tlsIndex];
+        std::free(block);
+        block = nullptr;
+    }
 }
 
 void ModuleEntry::detach() {

@@ -9,7 +9,8 @@
 // What the loader runs in a DLL as Windows' LoadLibrary and FreeLibrary do: its implicit TLS
 // for the loading thread, its TLS callbacks, then its entry point, with DLL_PROCESS_ATTACH on
 // load and DLL_PROCESS_DETACH on unload, the module's base as first argument and null as third
-// (the value for a dynamic load and unload).
+// (the value for a dynamic load and unload); and, on each thread that starts or ends while it
+// is loaded, DLL_THREAD_ATTACH and DLL_THREAD_DETACH.
 namespace pe {
 
 class ModuleEntry {
@@ -27,11 +28,17 @@ public:
     // without one).
     bool attach();
     void detach();
+    // DLL_THREAD_ATTACH and DLL_THREAD_DETACH, on the thread that starts or ends, which gets
+    // the module's block of implicit TLS first and loses it last, as Windows does it.
+    void attachThread();
+    void detachThread();
     // DLL_PROCESS_DETACH as Windows gives it when the process ends: a non-null third argument.
     void detachAtProcessEnd();
 
 private:
     bool notify(std::uint32_t reason, void* reserved);
+    // Makes the calling thread's block of the module's implicit TLS from the template.
+    std::uint8_t* giveThreadTls();
 
     std::uintptr_t base;
     std::uintptr_t entryPoint = 0;

@@ -36,6 +36,18 @@ void PeModule::endProcess() {
     }
 }
 
+void PeModule::threadStarts() {
+    if (isAttached) {
+        entry->attachThread();
+    }
+}
+
+void PeModule::threadEnds() {
+    if (isAttached) {
+        entry->detachThread();
+    }
+}
+
 // A pinned module, even one pinned during its own detach, stays as it is: mapped, listed, with its
 // TLS, and never detached again.
 PeModule::~PeModule() {

@@ -29,6 +29,10 @@ public:
     // third argument. The image stays mapped (the process is going); destroying the module
     // afterwards only unmaps it.
     void endProcess();
+    // Tells the DLL that the calling thread starts or ends, as Windows does for every thread
+    // that starts or ends while the DLL is loaded (not for the one that loads or unloads it).
+    void threadStarts();
+    void threadEnds();
 
 private:
     ImageFile file;
@@ -39,5 +43,8 @@ private:
 
 // The module that LoadLibraryA loaded at `base` and FreeLibrary has not yet freed.
 PeModule& LibraryModule(std::uintptr_t base);
+// Tells every module LoadLibraryA loaded that the calling thread starts, or ends.
+void ThreadStartsInLibraries();
+void ThreadEndsInLibraries();
 
 }  // namespace pe

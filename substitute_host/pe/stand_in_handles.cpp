@@ -1,10 +1,14 @@
 // Handles: closing, events, the pseudo handles of the current process and thread, and real
-// handles to the current thread made from its pseudo handle.
+// handles to the current thread made from its pseudo handle; and a thread's sleep.
 //
 // Left out: waiting on or signalling events (a DLL that only creates one at start-up never
 // waits here; the wait functions stop the run), named events, handles of other processes, and
 // duplicating between processes.
+#include <sched.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "pe/handle_table.h"
 #include "pe/run_stop.h"
@@ -98,6 +102,15 @@ int VELMORANT_STAND_IN GetThreadPriority(HANDLE thread) {
     }
     // Nothing here changes a thread's priority, so every thread has the normal one.
     return THREAD_PRIORITY_NORMAL;
+}
+
+// Sleep(0) gives the rest of the time slice to another thread ready to run.
+void VELMORANT_STAND_IN Sleep(DWORD milliseconds) {
+    if (milliseconds == 0) {
+        ::sched_yield();
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
 }
 
 }  // namespace standin

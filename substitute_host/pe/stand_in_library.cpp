@@ -55,4 +55,19 @@ PeModule& LibraryModule(std::uintptr_t base) {
     return *standin::loaded.at(base);
 }
 
+// Windows tells the DLLs in turn, holding its loader lock.
+void ThreadStartsInLibraries() {
+    const std::lock_guard lock(standin::guard);
+    for (const auto& [base, module] : standin::loaded) {
+        module->threadStarts();
+    }
+}
+
+void ThreadEndsInLibraries() {
+    const std::lock_guard lock(standin::guard);
+    for (const auto& [base, module] : standin::loaded) {
+        module->threadEnds();
+    }
+}
+
 }  // namespace pe

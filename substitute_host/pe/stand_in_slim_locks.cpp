@@ -2,9 +2,11 @@
 // A lock's word is 0 when free, the owner's thread id times two plus one when held exclusively,
 // and the number of shared holders times two when held shared.
 //
-// Left out: waiting on a condition variable (the host drives the DLL from one thread, where a
-// sleep would never end; SleepConditionVariableSRW stops the run), and a wait that sleeps (a
-// contended acquire yields until the lock is free).
+// A condition variable's word counts its wakes: a wait lasts until the count moves on.
+//
+// Left out: a wait that sleeps (a contended acquire, and a wait on a condition variable, yield
+// until the lock is free or the variable woken), waits with a timeout or on a lock held shared
+// (both stop the run), and WakeConditionVariable.
 #include <sched.h>
 #include <unistd.h>
 
@@ -70,7 +72,24 @@ void VELMORANT_STAND_IN ReleaseSRWLockShared(SRWLOCK* lock) {
     } while (!Word(lock).compare_exchange_weak(seen, seen - 2));
 }
 
-// Nothing can be waiting: a wait stops the run.
-void VELMORANT_STAND_IN WakeAllConditionVariable(CONDITION_VARIABLE*) {}
+void VELMORANT_STAND_IN WakeAllConditionVariable(CONDITION_VARIABLE* variable) {
+    std::atomic_ref<std::uintptr_t>(variable->Ptr).fetch_add(1);
+}
+
+BOOL VELMORANT_STAND_IN SleepConditionVariableSRW(CONDITION_VARIABLE* variable, SRWLOCK* lock,
+                                                  DWORD milliseconds, ULONG flags) {
+    if (milliseconds != INFINITE || flags != 0) {
+        pe::StopRun("SleepConditionVariableSRW with a timeout or on a lock held shared");
+    }
+    const std::atomic_ref<std::uintptr_t> wakes(variable->Ptr);
+    const std::uintptr_t seen = wakes.load();
+    ReleaseSRWLockExclusive(lock);
+    while (wakes.load() == seen) {
+        pe::StopIfThreadsVanished("SleepConditionVariableSRW");
+        ::sched_yield();
+    }
+    AcquireSRWLockExclusive(lock);
+    return TRUE;
+}
 
 }  // namespace standin

@@ -43,6 +43,7 @@ DWORD VELMORANT_STAND_IN GetCurrentThreadId();
 BOOL VELMORANT_STAND_IN DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess,
                                         HANDLE* target, DWORD access, BOOL inherit, DWORD options);
 int VELMORANT_STAND_IN GetThreadPriority(HANDLE thread);
+void VELMORANT_STAND_IN Sleep(DWORD milliseconds);
 
 // Thread-local storage slots (stand_in_tls.cpp).
 DWORD VELMORANT_STAND_IN TlsAlloc();
@@ -63,6 +64,8 @@ void VELMORANT_STAND_IN ReleaseSRWLockExclusive(SRWLOCK* lock);
 void VELMORANT_STAND_IN AcquireSRWLockShared(SRWLOCK* lock);
 void VELMORANT_STAND_IN ReleaseSRWLockShared(SRWLOCK* lock);
 void VELMORANT_STAND_IN WakeAllConditionVariable(CONDITION_VARIABLE* variable);
+BOOL VELMORANT_STAND_IN SleepConditionVariableSRW(CONDITION_VARIABLE* variable, SRWLOCK* lock,
+                                                  DWORD milliseconds, ULONG flags);
 
 // The process: modules, last error, vectored exception handlers (stand_in_process.cpp).
 HMODULE VELMORANT_STAND_IN GetModuleHandleA(LPCSTR name);

@@ -12,6 +12,7 @@ namespace win {
 using BOOL = std::int32_t;
 using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
+using ULONG = std::uint32_t;
 using LONG = std::int32_t;
 using SIZE_T = std::uintptr_t;
 using HANDLE = void*;
@@ -99,6 +100,7 @@ struct SECURITY_ATTRIBUTES;
 
 // Threads, handles and synchronisation.
 constexpr DWORD TLS_OUT_OF_INDEXES = 0xFFFFFFFF;
+constexpr DWORD INFINITE = 0xFFFFFFFF;
 constexpr DWORD DUPLICATE_CLOSE_SOURCE = 0x1;
 constexpr DWORD DUPLICATE_SAME_ACCESS = 0x2;
 constexpr int THREAD_PRIORITY_NORMAL = 0;

@@ -10,6 +10,7 @@
 
 #include "checker/foreign_names.h"
 #include "checker/plain_lines.h"
+#include "checker/unreadable_file.h"
 #include "pe_image/pe32_writer.h"
 #include "substitute_host/game_builds.h"
 #include "support/scratch_folder.h"
@@ -136,6 +137,7 @@ const std::string clean = "[MAIN]\r\nShakeIntensity = 0.05\r\nRequiredSpeed = 0.
 struct Folder {
     std::vector<std::pair<std::string, std::uint32_t>> games{{"Game.exe", 1001}};
     std::optional<Library> plugin = Library{};
+    std::string pluginName = "velmorant.dll";
     std::optional<std::string> settings = clean;  // velmorant.ini's bytes; none: no file
     std::vector<std::string> extra;               // names of other things, made by `make`
 };
@@ -155,7 +157,7 @@ protected:
             }
         }
         if (contents.plugin) {
-            WriteLibrary(game / "velmorant.dll", *contents.plugin);
+            WriteLibrary(game / contents.pluginName, *contents.plugin);
         }
         if (contents.settings) {
             writeFile(game / "velmorant.ini", *contents.settings);
@@ -264,6 +266,12 @@ TEST_F(CheckerTest, EachInstallationGetsTheOneOutcomeItsFindingsLeadTo) {
          Outcome::WillShake,
          {"0.10.0", "newer"},
          {}},
+        // The game's loader finds it whatever the letter case of its name.
+        {"velmorant.dll in other letters",
+         with([](Folder& f) { f.pluginName = "Velmorant.DLL"; }),
+         Outcome::WillShake,
+         {"Plug-in: Velmorant.DLL, version"},
+         {}},
         {"another library named velmorant.dll",
          with([](Folder& f) {
              f.plugin = Library{1, 0, 0, "Other"};
@@ -331,6 +339,14 @@ TEST_F(CheckerTest, EachInstallationGetsTheOneOutcomeItsFindingsLeadTo) {
          Outcome::WillShake,
          {"Game.exe", "1002", "3 programs"},
          {"Launcher.exe", "Uninstall.exe"}},
+        // ".exe" is a name with no extension, not a program.
+        {"a file named .exe",
+         with([](Folder& f) {
+             f.games = {{".exe", 3210}, {"Game.exe", 1001}};
+         }),
+         Outcome::WillShake,
+         {"Game.exe", "1001"},
+         {"programs here"}},
         {"the first known build is the game",
          with([](Folder& f) {
              f.games = {{"A.exe", 3210}, {"B.exe", 1001}};
@@ -471,6 +487,34 @@ TEST_F(CheckerTest, EachInstallationGetsTheOneOutcomeItsFindingsLeadTo) {
             }
         }
     }
+}
+
+// A velmorant.dll that cannot be read may well be Velmorant: the fault is access, and the
+// report says so, with what to do, and never that it is another program.
+TEST_F(CheckerTest, APlugInThatCannotBeReadIsSaidToBeUnreadableWithWhatToDo) {
+    const fs::path game = makeFolder("held", {});
+    CheckRun run;
+    {
+        const UnreadableFile unreadable(game / "velmorant.dll");
+        fs::current_path(game);
+        run = Check({});
+        fs::current_path(folder);
+    }
+    ExpectAPlayersReport(run, false);
+    EXPECT_EQ(OutcomeOf(run.lines.back()), Outcome::CannotTell) << run.output;
+    EXPECT_EQ(run.lines.back(),
+              "Result: cannot tell if Velmorant works: velmorant.dll cannot be read.");
+    for (const char* said : {"velmorant.dll here cannot be read", "Close the program that holds it",
+                             "yours to read"}) {
+        EXPECT_NE(run.joined.find(said), std::string::npos) << said << " in\n" << run.output;
+    }
+    for (const char* denial : {"not Velmorant", "zip"}) {
+        EXPECT_EQ(run.joined.find(denial), std::string::npos) << denial << " in\n" << run.output;
+    }
+    // Readable again, it is Velmorant.
+    fs::current_path(game);
+    EXPECT_EQ(Check({}).status, 0);
+    fs::current_path(folder);
 }
 
 TEST_F(CheckerTest, SettingsAreReadWhereThePlugInReadsThemOrWhereNamed) {

@@ -67,6 +67,10 @@ TEST_F(GameIdentificationTest, SignatureWordsAreReadWhereTheLoadedImageHoldsThem
           {".data", 0x00458000, 0x1000, 0x200, false}},
          0},
         {"no section there", {{".text", 0x00001000, 0x1000, 0x200, true}}, 0},
+        // Some linkers leave a section's loaded size 0: it then spans its file data.
+        {"sections whose loaded size is 0",
+         {{".rdata", 0x00424000, 0, 0x1400, false}, {".data", 0x00458000, 0, 0xE00, false}},
+         1011},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

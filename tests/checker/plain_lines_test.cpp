@@ -49,5 +49,18 @@ TEST(PlainLinesTest, LongTextBreaksAtSpacesAndLongWordsWhereTheLineEnds) {
     EXPECT_EQ(Wrapped("short", 2), "short\n");
 }
 
+TEST(PlainLinesTest, ALineAsWideAsTheConsoleStaysWhole) {
+    std::string japanese;
+    for (std::size_t i = 0; i < ConsoleColumns / 2; ++i) {
+        japanese += "\xE3\x82\xB2";  // ゲ
+    }
+    const std::string words = std::string(39, 'w') + " " + std::string(40, 'w');
+    for (const std::string& text : {words, std::string(ConsoleColumns, 'p'), japanese}) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(DisplayWidth(text), ConsoleColumns);
+        EXPECT_EQ(Wrapped(text, 2), text + "\n");
+    }
+}
+
 }  // namespace
 }  // namespace checker

@@ -125,7 +125,7 @@ TEST(PeImportTable, BindsByNameInEitherCaseOfTheDllAndKnowsNoOtherNames) {
         {"KERNEL32.dll", "VirtualProtect", reinterpret_cast<void*>(&standin::VirtualProtect), true},
         {"kernel32.DLL", "TlsAlloc", reinterpret_cast<void*>(&standin::TlsAlloc), true},
         {"msvcrt.dll", "malloc", reinterpret_cast<void*>(&standin::malloc), true},
-        {"KERNEL32.dll", "Sleep", nullptr, true},
+        {"KERNEL32.dll", "ResumeThread", nullptr, true},
         {"msvcrt.dll", "_iob", nullptr, true},
         {"KERNEL32.dll", "malloc", nullptr, false},
         {"msvcrt.dll", "VirtualProtect", nullptr, false},
@@ -147,11 +147,12 @@ TEST(PeImportTable, BindsByNameInEitherCaseOfTheDllAndKnowsNoOtherNames) {
 
 TEST(PeUnmodelledImportsDeathTest, CallingOneStopsTheRunNamingIt) {
     using Routine = void (*)();
-    const auto sleep = reinterpret_cast<Routine>(pe::StoppingRoutine("KERNEL32.dll!Sleep"));
-    EXPECT_EXIT(sleep(), ::testing::ExitedWithCode(1),
-                "^pe host: the DLL called KERNEL32.dll!Sleep, which the PE host does not model\n$");
+    const auto resume = reinterpret_cast<Routine>(pe::StoppingRoutine("KERNEL32.dll!ResumeThread"));
+    EXPECT_EXIT(
+        resume(), ::testing::ExitedWithCode(1),
+        "^pe host: the DLL called KERNEL32.dll!ResumeThread, which the PE host does not model\n$");
     // Each import its own routine, so that the message names the right one.
-    EXPECT_NE(pe::StoppingRoutine("msvcrt.dll!abort"), reinterpret_cast<void*>(sleep));
+    EXPECT_NE(pe::StoppingRoutine("msvcrt.dll!abort"), reinterpret_cast<void*>(resume));
     const auto abort = reinterpret_cast<Routine>(pe::StoppingRoutine("msvcrt.dll!abort"));
     EXPECT_EXIT(abort(), ::testing::ExitedWithCode(1), "called msvcrt.dll!abort,");
 }

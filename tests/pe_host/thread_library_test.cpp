@@ -1,22 +1,22 @@
 // The shipping DLL's own thread library (the POSIX thread calls of its C++ runtime), called in
 // the DLL as the PE host loads it, at its preferred base and above 2 GiB. The DLL is the one the
-// command line names (CTest names the shipping DLL). It exports nothing: the functions are found
-// through the linker's map beside it.
+// command line names (CTest names the shipping DLL).
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdint>
-#include <fstream>
-#include <map>
-#include <memory>
-#include <regex>
+#include <cstdio>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "gtest/gtest.h"
 #include "pe/high_placement.h"
-#include "pe/image_file.h"
-#include "pe/pe_module.h"
 #include "pe/stand_in_counts.h"
 #include "pe/stand_ins.h"
-#include "support/library_argument.h"
+#include "pe/thread_environment.h"
+#include "pe_host/shipping_dll.h"
 
 namespace {
 
@@ -29,48 +29,12 @@ constexpr Mutex RecursiveInitialiser = -3;
 using MutexAttributes = unsigned;
 constexpr MutexAttributes Recursive = 2;
 using Key = unsigned;
+using Condition = std::intptr_t;
+constexpr Condition ConditionInitialiser = -1;
 
-// Where each function lies when the image has its preferred base, from the linker's map.
-std::map<std::string, std::uint32_t> MappedFunctions() {
-    const std::string& dll = LibraryArgument();
-    const std::string mapPath = dll.substr(0, dll.rfind('.')) + ".map";
-    std::ifstream map(mapPath);
-    EXPECT_TRUE(map) << "no " << mapPath << ": build the windows-x86 preset first";
-    const std::regex symbol(R"(^\s+0x([0-9a-f]{8})\s+(pthread_\w+)\s*$)");
-    std::map<std::string, std::uint32_t> functions;
-    for (std::string line; std::getline(map, line);) {
-        std::smatch match;
-        if (std::regex_match(line, match, symbol)) {
-            functions[match[2]] = static_cast<std::uint32_t>(std::stoul(match[1], nullptr, 16));
-        }
-    }
-    return functions;
-}
-
-// The shipping DLL, loaded, with its thread library's functions at their loaded addresses.
-class ShippingDll {
+// The DLL with its thread library's calls.
+class ThreadLibraryDll : public ShippingDll {
 public:
-    ShippingDll() : module(std::make_unique<pe::PeModule>(LibraryArgument())) {
-        const auto preferred =
-            static_cast<std::uint32_t>(pe::ReadImageFile(LibraryArgument()).headers.imageBase);
-        for (const auto& [name, address] : MappedFunctions()) {
-            functions[name] = address - preferred + static_cast<std::uint32_t>(module->base());
-        }
-    }
-
-    std::uintptr_t base() const { return module->base(); }
-    void unload() { module.reset(); }
-
-    template <typename Function>
-    Function* function(const std::string& name) const {
-        const auto found = functions.find(name);
-        if (found == functions.end()) {
-            ADD_FAILURE() << name << " is not in the DLL's map";
-            return nullptr;
-        }
-        return reinterpret_cast<Function*>(static_cast<std::uintptr_t>(found->second));
-    }
-
     int lock(Mutex* mutex) const { return function<int(Mutex*)>("pthread_mutex_lock")(mutex); }
     int unlock(Mutex* mutex) const { return function<int(Mutex*)>("pthread_mutex_unlock")(mutex); }
     int init(Mutex* mutex, const MutexAttributes* attributes) const {
@@ -80,20 +44,30 @@ public:
     int destroy(Mutex* mutex) const {
         return function<int(Mutex*)>("pthread_mutex_destroy")(mutex);
     }
-    Key createKey() const {
+    Key createKey(void (*destructor)(void*) = nullptr) const {
         Key key = 0;
-        EXPECT_EQ(function<int(Key*, void (*)(void*))>("pthread_key_create")(&key, nullptr), 0);
+        EXPECT_EQ(function<int(Key*, void (*)(void*))>("pthread_key_create")(&key, destructor), 0);
         return key;
     }
     void* value(Key key) const { return function<void*(Key)>("pthread_getspecific")(key); }
     int setValue(Key key, const void* value) const {
         return function<int(Key, const void*)>("pthread_setspecific")(key, value);
     }
-
-private:
-    std::unique_ptr<pe::PeModule> module;
-    std::map<std::string, std::uint32_t> functions;
+    int wait(Condition* condition, Mutex* mutex) const {
+        return function<int(Condition*, Mutex*)>("pthread_cond_wait")(condition, mutex);
+    }
+    int broadcast(Condition* condition) const {
+        return function<int(Condition*)>("pthread_cond_broadcast")(condition);
+    }
 };
+
+// The DLL calls a value's destructor as Windows code calls: cdecl, on a stack aligned to 4.
+std::atomic<int> destructions{0};
+std::atomic<void*> destroyed{nullptr};
+__attribute__((cdecl, force_align_arg_pointer)) void CountDestruction(void* value) {
+    destroyed = value;
+    ++destructions;
+}
 
 constexpr std::uintptr_t TwoGiB = 0x80000000;
 
@@ -109,13 +83,13 @@ protected:
 };
 
 TEST_P(ThreadLibraryTest, TheDllLiesWhereItWasPlaced) {
-    const ShippingDll dll;
+    const ThreadLibraryDll dll;
     EXPECT_EQ(dll.base() >= TwoGiB, GetParam());
 }
 
 TEST_P(ThreadLibraryTest, EachKeyHasATlsIndexOfItsOwnAndUnloadGivesEveryOneBack) {
     const std::size_t beforeLoad = standin::TlsSlotsInUse();
-    ShippingDll dll;
+    ThreadLibraryDll dll;
     const std::size_t afterLoad = standin::TlsSlotsInUse();
     int values[3] = {};
     std::set<Key> keys;
@@ -135,15 +109,15 @@ TEST_P(ThreadLibraryTest, EachKeyHasATlsIndexOfItsOwnAndUnloadGivesEveryOneBack)
 }
 
 TEST_P(ThreadLibraryTest, ReadingOrWritingAValueLeavesTheThreadsLastError) {
-    const ShippingDll dll;
+    const ThreadLibraryDll dll;
     const Key key = dll.createKey();
     int value = 0;
     const struct {
         const char* name;
-        void (*call)(const ShippingDll&, Key, const void*);
+        void (*call)(const ThreadLibraryDll&, Key, const void*);
     } cases[] = {
-        {"read", [](const ShippingDll& d, Key k, const void*) { d.value(k); }},
-        {"write", [](const ShippingDll& d, Key k, const void* v) { d.setValue(k, v); }},
+        {"read", [](const ThreadLibraryDll& d, Key k, const void*) { d.value(k); }},
+        {"write", [](const ThreadLibraryDll& d, Key k, const void* v) { d.setValue(k, v); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,7 +134,7 @@ TEST_P(ThreadLibraryTest, ALockedMutexMadeFromTheStaticInitialisersStopsItsHolde
         SCOPED_TRACE(initialiser);
         EXPECT_EXIT(
             {
-                const ShippingDll dll;
+                const ThreadLibraryDll dll;
                 Mutex mutex = initialiser;
                 dll.lock(&mutex);
                 dll.unlock(&mutex);
@@ -175,7 +149,7 @@ TEST_P(ThreadLibraryTest, ALockedMutexMadeFromTheStaticInitialisersStopsItsHolde
 TEST_P(ThreadLibraryTest, AMutexFromTheRecursiveInitialiserIsLockedAgainByItsOwner) {
     EXPECT_EXIT(
         {
-            const ShippingDll dll;
+            const ThreadLibraryDll dll;
             Mutex mutex = RecursiveInitialiser;
             for (int round = 0; round < 2; ++round) {
                 dll.lock(&mutex);
@@ -195,7 +169,7 @@ TEST_P(ThreadLibraryTest, DestroyedMutexesGiveTheirRecordsBack) {
     const MutexAttributes recursive = Recursive;
     EXPECT_EXIT(
         {
-            const ShippingDll dll;
+            const ThreadLibraryDll dll;
             for (int i = 0; i < 100; ++i) {
                 Mutex mutex = 0;
                 dll.init(&mutex, i % 2 == 0 ? nullptr : &recursive);
@@ -214,6 +188,67 @@ TEST_P(ThreadLibraryTest, DestroyedMutexesGiveTheirRecordsBack) {
             std::_Exit(0);
         },
         testing::ExitedWithCode(1), SelfDeadlock);
+}
+
+TEST_P(ThreadLibraryTest, AGameThreadThatEndsHasItsValuesDestroyed) {
+    const ThreadLibraryDll dll;
+    const Key key = dll.createKey(&CountDestruction);
+    int value = 0;
+    destructions = 0;
+    dll.onGameThread([&] { EXPECT_EQ(dll.setValue(key, &value), 0); });
+    EXPECT_EQ(destructions, 1);
+    EXPECT_EQ(destroyed, &value);
+    dll.onGameThread([] {});
+    EXPECT_EQ(destructions, 1) << "a thread that set no value has none destroyed";
+}
+
+// A recursive mutex held twice across a wait: held twice when the wait returns, by the same
+// thread. A hold lost shows as another thread taking the mutex before its last unlock; a hold
+// gained, as that thread never taking it (the alarm ends the run); an owner forgotten, as the
+// holder's next lock waiting on itself.
+TEST_P(ThreadLibraryTest, AMutexHeldAcrossAConditionWaitIsHeldAsOftenWhenTheWaitReturns) {
+    EXPECT_EXIT(
+        {
+            ::alarm(60);
+            const ThreadLibraryDll dll;
+            Mutex mutex = RecursiveInitialiser;
+            Condition condition = ConditionInitialiser;
+            dll.lock(&mutex);
+            dll.lock(&mutex);
+            std::thread waker([&] {
+                pe::EnterWindowsThread();
+                dll.lock(&mutex);
+                dll.broadcast(&condition);
+                dll.unlock(&mutex);
+            });
+            dll.wait(&condition, &mutex);
+            waker.join();
+            dll.lock(&mutex);
+            dll.unlock(&mutex);
+            std::atomic<bool> started{false};
+            std::atomic<bool> taken{false};
+            std::thread taker([&] {
+                pe::EnterWindowsThread();
+                started = true;
+                dll.lock(&mutex);
+                taken = true;
+                dll.unlock(&mutex);
+            });
+            while (!started) {
+                std::this_thread::yield();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            dll.unlock(&mutex);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (taken) {
+                std::fputs("another thread took the mutex while it was held once more\n", stderr);
+                std::_Exit(2);
+            }
+            dll.unlock(&mutex);
+            taker.join();
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Placements, ThreadLibraryTest, testing::Bool(),

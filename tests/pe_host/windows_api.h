@@ -57,6 +57,7 @@ using standin::ReleaseSRWLockExclusive;
 using standin::ReleaseSRWLockShared;
 using standin::RemoveVectoredExceptionHandler;
 using standin::SetLastError;
+using standin::SleepConditionVariableSRW;
 using standin::TlsAlloc;
 using standin::TlsFree;
 using standin::TlsGetValue;
@@ -64,6 +65,7 @@ using standin::TlsSetValue;
 using standin::TryEnterCriticalSection;
 using standin::VirtualProtect;
 using standin::VirtualQuery;
+using standin::WakeAllConditionVariable;
 
 #define WINAPI VELMORANT_WINAPI
 using ExceptionPointers = void*;

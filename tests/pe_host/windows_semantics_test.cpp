@@ -388,6 +388,28 @@ TEST(WindowsThreads, SlimLocksShareReadersAndExcludeAWriter) {
     EXPECT_TRUE(releasedFirst);
 }
 
+TEST(WindowsThreads, AConditionWaitGivesTheLockUpUntilWokenThenHoldsItAgain) {
+    SRWLOCK lock{};
+    CONDITION_VARIABLE woken{};
+    bool wake = false;
+    AcquireSRWLockExclusive(&lock);
+    std::thread waker([&] {
+        EnterWindowsThread();
+        // Returns only once the waiter has given the lock up.
+        AcquireSRWLockExclusive(&lock);
+        wake = true;
+        WakeAllConditionVariable(&woken);
+        ReleaseSRWLockExclusive(&lock);
+    });
+    // Windows may wake a waiter for no reason: it waits until there is one.
+    while (!wake) {
+        EXPECT_TRUE(SleepConditionVariableSRW(&woken, &lock, INFINITE, 0));
+    }
+    // Held again by this thread, which alone may release it.
+    ReleaseSRWLockExclusive(&lock);
+    waker.join();
+}
+
 TEST(WindowsThreads, TheLastErrorBelongsToTheThread) {
     // Starting and joining a thread makes calls that set the last error, so each thread sets
     // and reads its own while the other one waits, spinning on atomics that call nothing.
