@@ -1,53 +1,17 @@
-// A settings file that yields fewer bytes than its size: cut short by a player saving it between
-// the reader's size query and its read. The reader holds the file's text in one block it asks
-// for without throwing, the one moment between the two; this program's replacement of that
-// operator new[] lets a test act there, on the next block of a chosen size.
-
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <new>
 #include <random>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <system_error>
 
+#include "array_allocation_watch.h"
 #include "describe_document.h"
 #include "ini/ini_file_reader.h"
-
-namespace {
-
-struct ArrayWatch {
-    std::size_t size = 0;
-    std::function<void(char*)> action;
-};
-
-ArrayWatch& arrayWatch() {
-    static ArrayWatch watch;
-    return watch;
-}
-
-}  // namespace
-
-// As the library's own, which asks the throwing form and so pairs with its delete[]; beside it,
-// the watched block gets the action the test set, once.
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    void* block = nullptr;
-    try {
-        block = ::operator new[](size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-    if (ArrayWatch& watch = arrayWatch(); watch.action && watch.size == size) {
-        const auto action = std::exchange(watch.action, nullptr);
-        action(static_cast<char*>(block));
-    }
-    return block;
-}
 
 namespace {
 
@@ -61,7 +25,7 @@ protected:
         ASSERT_TRUE(fs::create_directories(folder));
     }
     void TearDown() override {
-        arrayWatch() = {};
+        array_allocation_watch::on_next(0, {});
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
@@ -69,8 +33,10 @@ protected:
     fs::path folder;
 };
 
-// The bytes past those the file still yields are whatever the block held: here a section and a
-// key of their own, which show in the document should they be read as settings.
+// A settings file that yields fewer bytes than its size: a player saving it between the reader's
+// size query and its read, which is when the reader asks for the block that holds the text. The
+// bytes past those the file still yields are whatever the block held: here a section and a key
+// of their own, which show in the document should they be read as settings.
 TEST_F(IniFileCutShortTest, ASettingsFileCutShortBeforeItsReadGivesSettingsOfTheBytesReadOnly) {
     const std::string_view text = "[MAIN]\nShakeIntensity=0.5\nRequiredSpeed=20\n";
     const std::string_view stale = "\n[stale]\nk=v\n";
@@ -94,17 +60,17 @@ TEST_F(IniFileCutShortTest, ASettingsFileCutShortBeforeItsReadGivesSettingsOfThe
 
         ini::IniFileReader reader(path.string());
         bool cut = false;
-        arrayWatch() = {text.size(), [&](char* block) {
-                            std::memset(block, '\n', text.size());
-                            std::memcpy(block + text.size() - stale.size(), stale.data(),
-                                        stale.size());
-                            fs::resize_file(path, cut_to);
-                            cut = true;
-                        }};
+        array_allocation_watch::on_next(text.size(), [&](char* block) {
+            std::memset(block, '\n', text.size());
+            std::memcpy(block + text.size() - stale.size(), stale.data(), stale.size());
+            std::error_code error;
+            fs::resize_file(path, cut_to, error);
+            cut = !error;
+        });
         ini::IniDocument document;
         document["seed"]["k"] = "v";
         EXPECT_TRUE(reader.readInto(document));
-        ASSERT_TRUE(cut) << "the reader asked for no block of the file's size";
+        ASSERT_TRUE(cut) << "no block of the file's size was asked for, or the file was not cut";
         EXPECT_EQ(describe(document), expected);
     }
 }
