@@ -491,4 +491,72 @@ TEST_F(FunctionHookerTest, HookingAgainAfterADeclinedWriteBackRunsTheHookOnce) {
     EXPECT_EQ(call_log(), (Log{"other", "callee 2"}));
 }
 
+// Giving a site back drops every callback still registered there, by whichever hookers: a site
+// written back is hooked afresh by the next registration alone, and a site that cannot be given
+// back passes straight to the routine it called (here through the other patcher's call).
+TEST_F(FunctionHookerTest, GivingASiteBackDropsEveryCallback) {
+    {
+        SCOPED_TRACE("a site written back");
+        HookedSite<0x006001E0> site;
+        using Hooker = decltype(site)::Hooker;
+        Hooker first, second;
+        first.install(around("first"));
+        second.install(around("second"));
+        decltype(site)::Manager::instance()->revert();
+        EXPECT_EQ(site.bytes(), site.original);
+
+        Hooker fresh;
+        fresh.install(around("fresh"));
+        EXPECT_TRUE(site.hooked());
+        call_log().clear();
+        EXPECT_EQ(site.run(), host_callee_result(2));
+        EXPECT_EQ(call_log(), (Log{"fresh in", "callee 2", "fresh out"}));
+    }
+    {
+        SCOPED_TRACE("a site that cannot be given back");
+        HookedSite<0x00600200> site;
+        using Hooker = decltype(site)::Hooker;
+        const int pinsBefore = library_pins_asked();
+        Hooker first, second;
+        first.install(around("first"));
+        second.install(around("second"));
+        patch_as_another_program<0x00600200>();
+        const auto theirs = site.bytes();
+        decltype(site)::Manager::instance()->revert();
+        EXPECT_EQ(site.bytes(), theirs);
+        EXPECT_EQ(library_pins_asked(), pinsBefore + 1);
+        call_log().clear();
+        EXPECT_EQ(site.run(), host_callee_result(2));
+        EXPECT_EQ(call_log(), (Log{"other", "callee 2"}));
+    }
+}
+
+// A site kept for good that is registered again is hooked again, through the route that still
+// stands: giving it back once more drops the new callbacks too, and asks no second pin.
+TEST_F(FunctionHookerTest, AKeptSiteRegisteredAgainIsGivenBackAgainWithoutItsHooks) {
+    HookedSite<0x00600220> site;
+    using Hooker = decltype(site)::Hooker;
+    auto first = std::make_unique<Hooker>();
+    first->install(around("first"));
+    patch_as_another_program<0x00600220>();
+    const auto theirs = site.bytes();
+    first.reset();
+    const int pinsBefore = library_pins_asked();
+
+    Hooker again, beside;
+    again.install(around("again"));
+    beside.install(around("beside"));
+    call_log().clear();
+    EXPECT_EQ(site.run(), host_callee_result(2));
+    EXPECT_EQ(call_log(),
+              (Log{"other", "beside in", "again in", "callee 2", "again out", "beside out"}));
+
+    decltype(site)::Manager::instance()->revert();
+    EXPECT_EQ(site.bytes(), theirs);
+    EXPECT_EQ(library_pins_asked(), pinsBefore);
+    call_log().clear();
+    EXPECT_EQ(site.run(), host_callee_result(2));
+    EXPECT_EQ(call_log(), (Log{"other", "callee 2"}));
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "support/counting_protection.h"
@@ -96,6 +97,7 @@ public:
     }
 
     bool make_read_execute() { return region.make_read_execute(); }
+    bool make_writable() { return region.make_writable(); }
 
 private:
     mapped_region region;
@@ -256,6 +258,76 @@ TEST_F(ScopedCallTest, ARefusedLiftOnReadExecuteCodeLeavesTheSiteAsTheHostHadIt)
     EXPECT_FALSE(patch::write_value<std::uint32_t>(site + 1, 0, true));
     EXPECT_FALSE(patch::write_displacement(site + 1, callee(3), true));
     EXPECT_EQ(code.bytes(site, 16), original);
+}
+
+// No routine lies at address 0: a call through a null slot, or a call or jump to address 0, is
+// left as the host had it, for the host to meet as it would have without us.
+TEST_F(ScopedCallTest, ABranchToAddressZeroIsLeftAsTheHostHadIt) {
+    const std::pair<std::string, Bytes> branches[] = {
+        {"E8 call", {0xE8}},
+        {"E9 jump", {0xE9}},
+        {"FF 15 call through a slot", {0xFF, 0x15}},
+        {"FF 25 jump through a slot", {0xFF, 0x25}},
+    };
+    std::size_t offset = 0;
+    for (const auto& [name, opcode] : branches) {
+        SCOPED_TRACE(name);
+        const std::uintptr_t site = code.lay(offset, opcode, 0);
+        offset += 0x20;
+        // A displacement reaches address 0 only from a site within 2 GiB of it.
+        if (patch::branch_target(site, true) != 0) {
+            continue;
+        }
+        const Bytes original = code.bytes(site, 16);
+
+        auto patch = std::make_unique<patch::scoped_call>();
+        EXPECT_FALSE(patch->redirect_call(site, callee(3), true));
+        EXPECT_EQ(code.bytes(site, 16), original);
+        patch.reset();
+        EXPECT_EQ(code.bytes(site, 16), original);
+    }
+}
+
+// A rewrite that could not be written leaves the patch holding nothing: neither its revert nor
+// its end reads or writes the site, or lifts its protection, even once lifts are granted again.
+TEST_F(ScopedCallTest, ARewriteThatCouldNotBeWrittenIsNeitherWrittenBackNorUnprotected) {
+    struct Case {
+        std::string name;
+        bool revert_first;
+        bool still_refused;
+    };
+    const Case cases[] = {
+        {"reverted, then destroyed, lifts refused throughout", true, true},
+        {"destroyed, lifts refused throughout", false, true},
+        {"reverted, then destroyed, the code writable again", true, false},
+        {"destroyed, the code writable again", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostCode host;
+        ASSERT_TRUE(host.valid());
+        const std::uintptr_t site = host.lay(0, {0xE8}, callee(2));
+        const Bytes original = host.bytes(site, 16);
+        ASSERT_TRUE(host.make_read_execute());
+        protection_record::refuse_lifts(true);
+
+        auto patch = std::make_unique<patch::scoped_call>();
+        ASSERT_FALSE(patch->redirect_call(site, callee(3), true));
+        if (!c.still_refused) {
+            ASSERT_TRUE(host.make_writable());
+            protection_record::refuse_lifts(false);
+        }
+        protection_record::clear();
+        if (c.revert_first) {
+            patch->revert();
+            EXPECT_TRUE(protection_record::calls().empty()) << "the revert lifted protection";
+        }
+        patch.reset();
+        EXPECT_TRUE(protection_record::calls().empty()) << "the end lifted protection";
+        EXPECT_EQ(host.bytes(site, 16), original);
+        EXPECT_EQ(host.run(site), result(2));
+        protection_record::refuse_lifts(false);
+    }
 }
 
 }  // namespace
