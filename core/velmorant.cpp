@@ -8,11 +8,19 @@
 
 namespace core {
 
+namespace {
+
+// Registers `handler` to run after the host's routine at `event`'s site. Out of line: the
+// handler's std::function is made and dropped here once for every event.
+__attribute__((noinline)) void RunAfter(plugin::EventHandlers& event, void (*handler)()) {
+    event.AddHandler(event.after, std::function<void()>(handler), 0);
+}
+
+}  // namespace
+
 Velmorant::Velmorant() {
-    plugin::tickEvent().AddHandler(plugin::tickEvent().after,
-                                   std::function<void()>(ShakeCameraBySpeed), 0);
-    plugin::initEvent().AddHandler(plugin::initEvent().after, std::function<void()>(LoadSettings),
-                                   0);
+    RunAfter(plugin::tickEvent(), ShakeCameraBySpeed);
+    RunAfter(plugin::initEvent(), LoadSettings);
 }
 
 void Velmorant::TakeDown() {

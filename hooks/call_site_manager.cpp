@@ -122,7 +122,8 @@ void call_site_manager<R>::revert() {
 // No hook: the callee alone. One: its callback with the innermost next callable, built right
 // where the callback receives it. Two or more: the chain of closures, rebuilt on every pass.
 template <typename R>
-R call_site_manager<R>::call_general(const call_site_manager& manager) noexcept {
+R VELMORANT_REGISTER_ARGUMENTS
+call_site_manager<R>::call_general(const call_site_manager& manager) noexcept {
     // The innermost next callable: a single pointer, held inside the std::function.
     struct Previous {
         const call_site_manager* manager;

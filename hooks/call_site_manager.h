@@ -102,8 +102,9 @@ private:
     };
 
     // A callback that throws ends the process here: nothing may unwind into the host's code,
-    // which has no unwind information.
-    static R call_general(const call_site_manager& manager) noexcept;
+    // which has no unwind information. Given its argument in a register, so that each site's
+    // entry passes it on with a jump and keeps no frame of its own.
+    static R VELMORANT_REGISTER_ARGUMENTS call_general(const call_site_manager& manager) noexcept;
     // What the last reference does in place of destroying the manager: it lets go of the hooks
     // and of the rewrite, and the site's entry no longer leads here. A kept manager stays.
     static void retire(call_site_manager* manager) noexcept;

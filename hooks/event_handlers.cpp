@@ -1,9 +1,24 @@
 #include "hooks/event_handlers.h"
 
+#include "host/host_build.h"
+
 namespace plugin {
 
-EventHandlers::EventHandlers() noexcept = default;
+EventHandlers::EventHandlers(std::span<const SiteEntry> sites) noexcept : sites(sites) {}
 EventHandlers::~EventHandlers() = default;
+
+void EventHandlers::AddHandler(HandlerList& list, const std::function<void()>& handler,
+                               std::uint32_t id) {
+    if (!Admits(list, handler, id)) {
+        return;
+    }
+    if (!patched) {
+        patched = true;
+        PatchAll();
+    }
+    const Plain* const plain = handler.target<Plain>();
+    list.push_back({handler, id, plain != nullptr ? *plain : nullptr});
+}
 
 void* EventHandlers::Dispatch(const std::function<void*()>& next) {
     return Around(next);
@@ -23,12 +38,6 @@ bool EventHandlers::Admits(const HandlerList& list, const std::function<void()>&
     return true;
 }
 
-void EventHandlers::Append(HandlerList& list, const std::function<void()>& handler,
-                           std::uint32_t id) {
-    const Plain* const plain = handler.target<Plain>();
-    list.push_back({handler, id, plain != nullptr ? *plain : nullptr});
-}
-
 void EventHandlers::RemoveAll() {
     before.clear();
     after.clear();
@@ -39,12 +48,18 @@ void EventHandlers::RemoveAll() {
     hookers.clear();
 }
 
-void EventHandlers::PrepareToNoteHooker() {
-    hookers.reserve(hookers.size() + 1);
+void EventHandlers::PatchAll() {
+    for (const SiteEntry& site : sites) {
+        if (host::HostBuild() == site.build) {
+            Attach(site.makeHooker(), site);
+        }
+    }
 }
 
-void EventHandlers::NoteHooker(patch::hook_registration<void*>& hooker) noexcept {
+// Noted first: a registration that fails part way may still stand, and RemoveAll must end it.
+void EventHandlers::Attach(patch::hook_registration<void*>& hooker, const SiteEntry& site) {
     hookers.push_back(&hooker);
+    hooker.attach(Hook(), site.site, reinterpret_cast<std::uintptr_t>(site.entry));
 }
 
 EventHandlers::HookCallback EventHandlers::Hook() {

@@ -23,16 +23,16 @@ public:
 
     void revert();
 
+    // Registers `callback`; the first registration of the site rewrites the call at the host
+    // preferred-base address `site` to call `entry`, the site's own routine.
+    void attach(callback_type&& callback, std::uint32_t site, std::uintptr_t entry);
+
 protected:
     explicit hook_registration(const std::shared_ptr<call_site_manager<R>>& manager) noexcept;
 
     // The new registration takes over the source's, which moves to the end of the list; the
     // source is left registered nowhere, and its end changes nothing.
     hook_registration(hook_registration&& source) noexcept;
-
-    // Registers `callback`; the first registration of the site rewrites the call at the host
-    // preferred-base address `site` to call `entry`.
-    void attach(callback_type&& callback, std::uint32_t site, std::uintptr_t entry);
 
 private:
     void unregister();

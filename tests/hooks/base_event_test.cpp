@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "hooks/hook_store.h"
 #include "support/counting_protection.h"
 #include "support/host_image.h"
 
