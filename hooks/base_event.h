@@ -8,7 +8,6 @@
 #include "hooks/event_handlers.h"
 #include "hooks/function_hooker.h"
 #include "hooks/scoped_call.h"
-#include "host/host_build.h"
 
 namespace plugin {
 

@@ -6,6 +6,7 @@
 
 #include "core/velmorant.h"
 #include "hooks/events.h"
+#include "host/host_build.h"
 #include "host/host_game.h"
 #include "support/counting_protection.h"
 #include "support/host_image.h"

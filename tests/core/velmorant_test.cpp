@@ -7,6 +7,7 @@
 
 #include "core/settings.h"
 #include "hooks/events.h"
+#include "host/host_build.h"
 #include "host/host_game.h"
 #include "host/host_references.h"
 #include "support/counted_allocation.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hooks/hook_store.h"
+#include "host/host_build.h"
 #include "support/counting_protection.h"
 #include "support/host_image.h"
 
