@@ -1,5 +1,6 @@
 #include "checker/checker.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "core/settings.h"
 #include "core/settings_file.h"
 #include "host/build_signatures.h"
+#include "ini/ini_bytes.h"
 #include "velmorant_version.h"
 
 namespace checker {
@@ -28,6 +30,22 @@ std::string Quoted(const std::string& path) {
     return "\"" + path + "\"";
 }
 
+// `path` from the root, as one word that the report breaks only after a separator.
+std::string PathText(const std::string& path) {
+    std::string text = FullPath(path);
+    std::replace(text.begin(), text.end(), ' ', NonBreakingSpace);
+    return text;
+}
+
+// Whether the two paths name the same file, as far as their full paths tell.
+bool SamePath(const std::string& a, const std::string& b) {
+    std::string full[] = {FullPath(a), FullPath(b)};
+    for (std::string& text : full) {
+        std::transform(text.begin(), text.end(), text.begin(), ini::lowerAscii);
+    }
+    return full[0] == full[1];
+}
+
 class Report {
 public:
     explicit Report(PlayerConsole& console) : console(console) {}
@@ -39,10 +57,13 @@ public:
     void advice(const Advice& advice) {
         line("Problem: " + advice.problem);
         line("  What to do: " + advice.action, 4);
+        ++problemCount;
     }
+    [[nodiscard]] std::size_t problems() const { return problemCount; }
 
 private:
     PlayerConsole& console;
+    std::size_t problemCount = 0;
 };
 
 void ReportGame(Report& report, const GameChoice& game, bool searched) {
@@ -120,8 +141,9 @@ void ReportPlugin(Report& report, const PluginInstallation& plugin) {
     switch (plugin.state) {
         case State::Missing:
             report.line("Plug-in: not found.");
-            report.advice({std::string(PluginFileName) + " is not in the game's folder, so the "
-                                                         "game cannot load Velmorant.",
+            report.advice({std::string(PluginFileName) +
+                               " is not in the game's folder, so there is no Velmorant here "
+                               "for a plug-in loader to load into the game.",
                            std::string("Copy ") + PluginFileName +
                                " from the zip next to the game's program."});
             break;
@@ -143,8 +165,10 @@ void ReportPlugin(Report& report, const PluginInstallation& plugin) {
         case State::NotX86:
             report.line("Plug-in: " + FileNameOf(plugin.file) + ", version " +
                         plugin.version.text() + ".");
-            report.advice({"It is not a 32-bit Windows library, so the game cannot load it.",
-                           std::string("Copy ") + PluginFileName + " from the zip over it."});
+            report.advice(
+                {"It is not a 32-bit Windows library, so it cannot be loaded into the "
+                 "32-bit game.",
+                 std::string("Copy ") + PluginFileName + " from the zip over it."});
             break;
         case State::Installed: {
             const FileVersion own{VelmorantVersionMajor, VelmorantVersionMinor,
@@ -196,17 +220,10 @@ std::string WorkedExample(float intensity, float required) {
     return "No shake at or below speed " + SettingText(required) + "; " + at;
 }
 
-void ReportSettings(Report& report, const std::string& path, bool named, const SettingsCheck& check,
-                    const std::string& name) {
-    if (named) {
-        report.line("Settings: " + FullPath(path) +
-                    " (named here; the plug-in itself reads velmorant.ini in the folder the "
-                    "game runs in).");
-    } else {
-        report.line("Settings: " + name +
-                    ", which the plug-in reads in the folder the game runs in (the game's "
-                    "folder, unless a shortcut starts it elsewhere).");
-    }
+void ReportSettings(Report& report, const SettingsCheck& check, const std::string& name) {
+    report.line("Settings: " + name +
+                ", which the plug-in reads in the folder the game runs in (the game's folder, "
+                "unless a shortcut starts it elsewhere).");
     if (check.file == SettingsCheck::File::Read) {
         for (const SettingCheck& setting : check.settings) {
             report.line("  " + std::string(setting.setting->key) + " = " +
@@ -221,6 +238,43 @@ void ReportSettings(Report& report, const std::string& path, bool named, const S
     for (const Advice& advice : SettingsAdvice(check, name)) {
         report.advice(advice);
     }
+}
+
+// A settings file named on the command line, which the plug-in never reads, beside the one it
+// does read in the game's folder.
+void CompareNamedSettings(Report& report, const std::string& path, const SettingsCheck& read,
+                          const std::string& name) {
+    report.line("Named settings: " + PathText(path) + ", which the plug-in does not read.");
+    const SettingsCheck named = CheckSettingsFile(path);
+    if (named.file != SettingsCheck::File::Read) {
+        report.advice({"It cannot be read as a settings file.",
+                       "Check its name, or leave it out to check the game's " + name + "."});
+        return;
+    }
+    if (read.file != SettingsCheck::File::Read) {
+        report.advice({"The game's folder has no " + name +
+                           " that the plug-in can read, so "
+                           "these settings are not used.",
+                       "Copy the named file into the game's folder as " + name + "."});
+        return;
+    }
+    std::string differences;
+    for (std::size_t i = 0; i < named.settings.size(); ++i) {
+        const std::string there = SettingText(named.settings[i].value);
+        const std::string here = SettingText(read.settings[i].value);
+        if (there != here) {
+            differences += (differences.empty() ? "" : ", ") +
+                           std::string(named.settings[i].setting->key) + " = " + there +
+                           " (the game's: " + here + ")";
+        }
+    }
+    if (differences.empty()) {
+        report.line("  It gives the plug-in the same values as the game's " + name + ".", 4);
+        return;
+    }
+    report.advice(
+        {"It differs from the game's " + name + ", which the plug-in reads: " + differences + ".",
+         "If the named file holds the settings you want, copy it over the game's " + name + "."});
 }
 
 struct Target {
@@ -269,7 +323,7 @@ int Check(const CheckerStart& start, PlayerConsole& console) {
     if (target.game.empty()) {
         game = ChooseGame(target.folder);
         if (game.file.empty()) {
-            report.line("Problem: there is no program (.exe) in " + FullPath(target.folder) + ".");
+            report.line("Problem: there is no program (.exe) in " + PathText(target.folder) + ".");
             report.line(
                 "  What to do: Run velmorant-check in the game's folder, or drop the "
                 "game's program on it.",
@@ -279,22 +333,23 @@ int Check(const CheckerStart& start, PlayerConsole& console) {
     } else {
         game = {target.game, IdentifyGameFile(target.game), 1};
     }
-    const bool named = start.arguments.size() == 2;
-    const std::string settingsPath =
-        named ? start.arguments[1] : PathInFolder(target.folder, core::SettingsFileName);
-    const std::string settingsName = FileNameOf(settingsPath);
+    const std::string settingsPath = PathInFolder(target.folder, core::SettingsFileName);
+    const std::string settingsName = core::SettingsFileName;
 
     report.write(std::string("Velmorant ") + VelmorantVersion + " check\n");
-    report.line("Game folder: " + FullPath(target.folder));
+    report.line("Game folder: " + PathText(target.folder));
     ReportGame(report, game, target.game.empty());
     const PluginInstallation plugin = FindPlugin(target.folder);
     ReportPlugin(report, plugin);
     const SettingsCheck settings = CheckSettingsFile(settingsPath);
-    ReportSettings(report, settingsPath, named, settings, settingsName);
+    ReportSettings(report, settings, settingsName);
+    if (start.arguments.size() == 2 && !SamePath(start.arguments[1], settingsPath)) {
+        CompareNamedSettings(report, start.arguments[1], settings, settingsName);
+    }
 
     const Verdict verdict = DecideVerdict(game.identification, plugin, settings, settingsName);
     report.line(verdict.line);
-    return ExitStatus(verdict.outcome);
+    return ExitStatus(verdict.outcome, report.problems());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "checker/file_bytes.h"
 #include "checker/setting_text.h"
 #include "checker/system_services.h"
+#include "core/round_to_float.h"
 #include "core/setting_number.h"
 #include "core/settings.h"
 #include "core/settings_file.h"
@@ -63,29 +64,37 @@ bool CloseTo(std::string_view key, std::string_view wanted) {
     return longer - shorter <= 2 && EditDistance(key, wanted) <= 2;
 }
 
-// What a value of each troublesome kind does to the camera, for the setting kept in `store`.
-// A setting without an entry here gets no warning about such values: what they do is not
-// known to the checker.
+// What a value of each troublesome kind does, for the setting kept in `store`: what the plug-in
+// passes to the game or what it does to the camera. A setting without an entry here gets no
+// warning about such values: what they do is not known to the checker.
 struct Effects {
     const float* store;
     const char* infinite;
     const char* negativeInfinite;
     const char* notANumber;
     const char* negative;
+    const char* negativeAction;  // the start of a sentence ending in a line with `instead`
+    float instead;
     const char* zero;  // nothing when 0 is an ordinary value
+    bool strength;     // the shake's strength is the speed times the value
 };
 
 constexpr Effects KnownEffects[] = {
     {&core::ShakeIntensity,
-     "every shake is asked at an infinite strength, which the game was not made for.",
-     "every shake is asked at an infinite strength, which the game was not made for.",
-     "the game is asked for shakes of no real strength, so the camera never shakes.",
-     "the camera is asked to shake at a negative strength, which the game was not made for.",
-     "the shake is off."},
+     "each time it shakes the camera, the plug-in passes the game an infinite strength.",
+     "each time it shakes the camera, the plug-in passes the game a strength of minus infinity.",
+     "each time it shakes the camera, the plug-in passes the game a strength of NaN.",
+     "each time it shakes the camera, the plug-in passes the game a strength below 0 (the speed "
+     "times it).",
+     "For a shake, write a number above 0, for example ",
+     core::SettingOf(core::ShakeIntensity).sample, "the shake is off.", true},
     {&core::RequiredSpeed, "no speed is above it, so the camera never shakes.",
-     "every speed is above it, so the camera shakes even when the vehicle stands still.",
+     "every speed is above it, so the plug-in asks for a shake of strength 0 even while the "
+     "vehicle stands still.",
      "no speed compares above it, so the camera never shakes.",
-     "every speed is above it, so the camera shakes even when the vehicle stands still.", nullptr},
+     "every speed is above it, so the plug-in asks for a shake of strength 0 even while the "
+     "vehicle stands still.",
+     "To shake at any movement and never standing still, write ", 0.0f, nullptr, false},
 };
 
 const Effects* EffectsOf(const core::Setting& setting) {
@@ -139,6 +148,61 @@ std::string WithDecimalPoint(std::string_view number, std::string_view rest) {
     return std::string(number) + "." + std::string(rest.substr(1, digits - 1));
 }
 
+// " and 5 is 100 times the sample file's 0.05" when `value` is ten or more times the sample's.
+std::string TimesTheSample(const core::Setting& setting, float value) {
+    const double times = static_cast<double>(value) / static_cast<double>(setting.sample);
+    if (setting.sample == 0.0f || !(times >= 10.0) || !std::isfinite(times)) {
+        return "";
+    }
+    return ", and " + SettingText(value) + " is " + std::to_string(std::llround(times)) +
+           " times the sample file's " + SettingText(setting.sample);
+}
+
+// What the text after the number, which the plug-in ignores, was probably meant to say.
+Advice AboutTextAfterTheNumber(const core::Setting& setting, const std::string& quoted,
+                               std::string_view number, std::string_view rest, float value) {
+    const std::string read = quoted + " is read as " + SettingText(value);
+    if (rest[0] == '%') {
+        return {read + ": the plug-in ignores the %" + TimesTheSample(setting, value) + ".",
+                "Write the number without %: " + std::string(number) + "% is " + setting.key +
+                    " = " + SettingText(core::RoundToFloat(static_cast<double>(value) / 100.0)) +
+                    "."};
+    }
+    if (rest.size() > 1 && rest[0] == ',' && ini::isDecimalDigit(rest[1])) {
+        return {read + ": what follows the number is ignored.",
+                "Numbers take a point, not a comma: write " + WithDecimalPoint(number, rest) + "."};
+    }
+    return {read + ": what follows the number is ignored.",
+            "Keep comments on lines of their own, starting with ';'."};
+}
+
+// A finite strength setting so large or so small that the shake it gives is not what it looks.
+std::optional<Advice> AboutTheStrength(const core::Setting& setting, const std::string& quoted,
+                                       float value) {
+    const std::string instead = "Write a number such as " + ExampleLine(setting) + ".";
+    if (!(value > 0.0f) || !std::isfinite(value)) {
+        return std::nullopt;  // warned about as such
+    }
+    if (value < std::numeric_limits<float>::min()) {
+        return Advice{quoted +
+                          " is so small that the strength, the speed times it, is too "
+                          "small to show.",
+                      instead};
+    }
+    // The speed from which the strength is infinite: beyond any speed a vehicle reaches when
+    // above a million.
+    const float infiniteFrom = core::RoundToFloat(0x1.ffffffp+127 / static_cast<double>(value));
+    if (infiniteFrom <= 1e6f) {
+        // Rounded up to two digits, a speed at which it is infinite too.
+        const double unit = std::pow(10.0, std::floor(std::log10(infiniteFrom)) - 1);
+        const float from = core::RoundToFloat(std::ceil(infiniteFrom / unit) * unit);
+        return Advice{quoted + " is so large that the strength is infinite from speed " +
+                          SettingText(from) + " on.",
+                      instead};
+    }
+    return std::nullopt;
+}
+
 void CheckValue(SettingCheck& check) {
     const core::Setting& setting = *check.setting;
     const std::optional<core::SettingNumberReading> number = core::ReadSettingNumber(check.text);
@@ -156,35 +220,39 @@ void CheckValue(SettingCheck& check) {
     // ends in no whitespace.
     const std::string_view rest = std::string_view(check.text).substr(reading.length);
     if (!rest.empty()) {
-        std::string action = "Keep comments on lines of their own, starting with ';'.";
-        if (rest.size() > 1 && rest[0] == ',' && ini::isDecimalDigit(rest[1])) {
-            const std::string_view number = std::string_view(check.text).substr(0, reading.length);
-            action =
-                "Numbers take a point, not a comma: write " + WithDecimalPoint(number, rest) + ".";
-        }
-        check.warnings.push_back({quoted + " is read as " + SettingText(reading.value) +
-                                      ": what follows the number is ignored.",
-                                  action});
+        check.warnings.push_back(AboutTextAfterTheNumber(
+            setting, quoted, std::string_view(check.text).substr(0, reading.length), rest,
+            reading.value));
     }
     const Effects* const known = EffectsOf(setting);
     if (known == nullptr) {
         return;
     }
     const Effects& effects = *known;
+    const std::string negativeAction = effects.negativeAction + std::string(setting.key) + " = " +
+                                       SettingText(effects.instead) + ".";
     if (std::isnan(reading.value)) {
         check.warnings.push_back(
             {quoted + " is not a number (NaN): " + effects.notANumber, writeNumber});
     } else if (std::isinf(reading.value)) {
+        const bool positive = reading.value > 0;
         check.warnings.push_back(
             {quoted + " is beyond the largest number a setting holds: " +
-                 (reading.value > 0 ? effects.infinite : effects.negativeInfinite),
-             writeNumber});
+                 (positive ? effects.infinite : effects.negativeInfinite),
+             positive ? "Write a smaller number, for example " + ExampleLine(setting) + "."
+                      : negativeAction});
     } else if (reading.value < 0.0f) {
-        check.warnings.push_back({quoted + " is below 0: " + effects.negative, writeNumber});
+        check.warnings.push_back({quoted + " is below 0: " + effects.negative, negativeAction});
     } else if (reading.value == 0.0f && effects.zero != nullptr && rest.empty()) {
         check.warnings.push_back(
             {setting.key + (" is 0: " + std::string(effects.zero)),
              "Set it above 0 to turn the shake on, for example " + ExampleLine(setting) + "."});
+    }
+    if (effects.strength) {
+        if (const std::optional<Advice> strength =
+                AboutTheStrength(setting, quoted, reading.value)) {
+            check.warnings.push_back(*strength);
+        }
     }
 }
 
@@ -219,28 +287,48 @@ bool LooksLikeUtf16(std::string_view text) {
            (zeros[0] * 10 >= half * 9 && zeros[1] * 10 <= half);
 }
 
+// A line "Key: value" that sets `key` with ':' for '=', which the plug-in ignores.
+bool SetsWithColon(std::string_view line, std::string_view key) {
+    const std::string_view trimmed = ini::trimmed(line);
+    if (trimmed.size() <= key.size() || Folded(trimmed.substr(0, key.size())) != Folded(key)) {
+        return false;
+    }
+    return ini::trimmed(trimmed.substr(key.size())).starts_with(':');
+}
+
 // Where the settings were written, line by line, by the plug-in's own line rules.
 void LookThroughLines(SettingsCheck& check, char* text, std::size_t size) {
     ini::LineViews lines = ini::readLines(text, size);
     std::optional<std::string> section;  // as written; none above the first section line
     bool inMain = false;
+    bool setsAnything = false;
     while (const auto line = lines.next()) {
         const ini::IniLineParts parts = ini::classifyLine(*line);
         if (parts.kind == ini::IniLineKind::Section) {
             section = std::string(parts.name);
             inMain = Folded(parts.name) == "main";
-            check.mainSection = check.mainSection || inMain;
+            check.mainSections += inMain;
             continue;
+        }
+        if (parts.kind == ini::IniLineKind::Unrecognised && inMain) {
+            for (SettingCheck& setting : check.settings) {
+                if (SetsWithColon(*line, setting.setting->key)) {
+                    setting.withColon = ini::trimmed(*line);
+                }
+            }
         }
         if (parts.kind != ini::IniLineKind::KeyValue) {
             continue;
         }
+        setsAnything = true;
         const std::string key = ini::unescapeKey(parts.name);
         const std::string folded = Folded(key);
         for (SettingCheck& setting : check.settings) {
             const std::string wanted = Folded(setting.setting->key);
             if (folded == wanted) {
-                if (!inMain) {
+                if (inMain) {
+                    ++setting.times;
+                } else {
                     check.otherSection = section.value_or("");
                     check.beforeSections = !section;
                 }
@@ -249,6 +337,21 @@ void LookThroughLines(SettingsCheck& check, char* text, std::size_t size) {
             }
         }
     }
+    check.noSettingLines = !section && !setsAnything;
+}
+
+// A carriage return that does not end a line: the plug-in's reading drops it, joining the
+// lines on either side. Before a line feed, even after more returns or zero bytes, it is the
+// return of a Windows line end.
+bool HasLoneCarriageReturn(std::string_view text) {
+    for (std::size_t at = text.find('\r'); at != std::string_view::npos;
+         at = text.find('\r', at + 1)) {
+        const std::size_t next = text.find_first_not_of(std::string_view("\r\0", 2), at);
+        if (next != std::string_view::npos && text[next] != '\n') {
+            return true;
+        }
+    }
+    return false;
 }
 
 void LookThroughFile(SettingsCheck& check, const std::string& path) {
@@ -261,19 +364,45 @@ void LookThroughFile(SettingsCheck& check, const std::string& path) {
     if (!text || !bytes.read(0, {reinterpret_cast<std::uint8_t*>(text.get()), size})) {
         return;
     }
-    check.utf16 = LooksLikeUtf16({text.get(), size});
+    const std::string_view whole(text.get(), size);
+    check.utf16 = LooksLikeUtf16(whole);
+    check.carriageReturns = HasLoneCarriageReturn(whole);
+    check.blank = ini::trimmed(whole).empty();
     LookThroughLines(check, text.get(), size);
 }
 
 void AdviseAboutFile(const SettingsCheck& check, std::vector<Advice>& advice,
                      const std::string& name) {
+    const std::string copy = "copy velmorant.ini from the zip over it, then set your values.";
     if (check.utf16) {
         advice.push_back({name + " is saved as UTF-16 (Unicode). The plug-in reads it byte by "
                                  "byte, which can hide [MAIN] and the settings from it.",
                           "Save it as UTF-8 or ANSI: in Notepad, File > Save As, Encoding."});
         return;
     }
-    if (check.mainSection) {
+    if (check.carriageReturns) {
+        advice.push_back({name + " ends lines with a carriage return (CR) alone, as old Mac "
+                                 "editors do: the plug-in takes only a line feed as the end of "
+                                 "a line, so it reads the lines on either side as one.",
+                          "Save it with Windows line ends (CR LF), for example in Notepad++ "
+                          "with Edit > EOL Conversion > Windows; or " +
+                              copy});
+        return;
+    }
+    if (check.blank || check.noSettingLines) {
+        advice.push_back(
+            {name + (check.blank ? " is empty" : " has no section and no settings in it") +
+                 ", so " + WhatNoSettingsGive() + ".",
+             "C" + copy.substr(1)});
+        return;
+    }
+    if (check.mainSections > 1) {
+        advice.push_back({name + " has " + std::to_string(check.mainSections) +
+                              " [MAIN] sections. The plug-in reads them as one, in order: of a "
+                              "setting given in more than one, the last line counts.",
+                          "Merge them into one [MAIN] section."});
+    }
+    if (check.mainSection()) {
         return;
     }
     if (check.beforeSections) {
@@ -294,17 +423,37 @@ void AdviseAboutFile(const SettingsCheck& check, std::vector<Advice>& advice,
 void AdviseAboutMissingSetting(const SettingsCheck& check, SettingCheck& setting) {
     const std::string key = setting.setting->key;
     const std::string uses = "so the plug-in uses " + SettingText(setting.setting->missing);
-    if (!setting.misspelling.empty()) {
+    if (!setting.withColon.empty()) {
+        const std::string_view value = ini::trimmed(
+            std::string_view(setting.withColon).substr(setting.withColon.find(':') + 1));
+        setting.warnings.push_back({setting.withColon +
+                                        " in [MAIN] has ':' where the plug-in needs '=', " + uses +
+                                        " for " + key + ".",
+                                    "Write " + key + " = " + std::string(value) + "."});
+    } else if (!setting.misspelling.empty()) {
         setting.warnings.push_back({setting.misspelling +
                                         " in [MAIN] is not a setting Velmorant knows; it is "
                                         "probably " +
                                         key + " misspelt, " + uses + " for " + key + ".",
                                     "Correct it to " + key + "."});
-    } else if (check.mainSection && !check.utf16) {
+    } else if (check.mainSection() && !check.utf16 && !check.carriageReturns) {
         setting.warnings.push_back(
             {key + " is not set in [MAIN], " + uses + ".",
              "Add the line " + ExampleLine(*setting.setting) + " under [MAIN]."});
     }
+}
+
+// A setting given on more than one line of [MAIN]: the plug-in keeps the last.
+void AdviseAboutRepeatedSetting(SettingCheck& setting) {
+    if (setting.times < 2) {
+        return;
+    }
+    const std::string key = setting.setting->key;
+    setting.warnings.insert(
+        setting.warnings.begin(),
+        {key + " is set " + std::to_string(setting.times) +
+             " times in [MAIN]: the plug-in takes the last, " + key + " = " + setting.text + ".",
+         "Delete the " + key + " lines you do not mean, keeping one."});
 }
 
 }  // namespace
@@ -319,8 +468,8 @@ SettingsCheck::SettingsCheck() {
 SettingsCheck CheckSettingsFile(const std::string& path) {
     SettingsCheck check;
     const PathKind kind = KindOfPath(path);
+    check.textFileBeside = KindOfPath(path + ".txt") == PathKind::File;
     if (kind == PathKind::Missing) {
-        check.textFileBeside = KindOfPath(path + ".txt") == PathKind::File;
         return check;
     }
     if (kind == PathKind::Folder) {
@@ -339,6 +488,7 @@ SettingsCheck CheckSettingsFile(const std::string& path) {
         if (setting.set) {
             setting.text = main->get(setting.setting->key);
             CheckValue(setting);
+            AdviseAboutRepeatedSetting(setting);
         } else {
             AdviseAboutMissingSetting(check, setting);
         }
@@ -375,6 +525,14 @@ std::vector<Advice> SettingsAdvice(const SettingsCheck& check, const std::string
             break;
     }
     AdviseAboutFile(check, advice, name);
+    if (check.textFileBeside) {
+        advice.push_back({name +
+                              ".txt is here too, which the plug-in never reads (Explorer "
+                              "may show both as " +
+                              name + ").",
+                          "Copy any change you made in " + name + ".txt into " + name +
+                              ", then delete " + name + ".txt."});
+    }
     for (const SettingCheck& setting : check.settings) {
         advice.insert(advice.end(), setting.warnings.begin(), setting.warnings.end());
     }
@@ -387,9 +545,6 @@ std::optional<StillCamera> WhatKeepsTheCameraStill(const SettingsCheck& check) {
         // Written as a plain 0, its one warning is that the shake is off.
         return StillCamera{
             &intensity, intensity.warnings.size() == 1 ? " is 0, the shake is off" : " reads as 0"};
-    }
-    if (std::isnan(intensity.value)) {
-        return StillCamera{&intensity, " is not a number (NaN)"};
     }
     const SettingCheck& required = check.of(core::RequiredSpeed);
     if (std::isnan(required.value)) {

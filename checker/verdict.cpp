@@ -1,5 +1,6 @@
 #include "checker/verdict.h"
 
+#include <cmath>
 #include <optional>
 
 #include "checker/setting_text.h"
@@ -69,10 +70,22 @@ std::string WhyMissing(const SettingsCheck& settings, const SettingCheck& settin
     if (settings.utf16) {
         return name + " is saved as UTF-16";
     }
-    if (!settings.mainSection) {
+    if (settings.carriageReturns) {
+        return name + " ends lines with CR alone";
+    }
+    if (settings.blank) {
+        return name + " is empty";
+    }
+    if (settings.noSettingLines) {
+        return name + " has no settings in it";
+    }
+    if (!settings.mainSection()) {
         return name + " has no [MAIN] line";
     }
     const std::string key = setting.setting->key;
+    if (!setting.withColon.empty()) {
+        return key + " has ':' for '='";
+    }
     if (!setting.misspelling.empty()) {
         return key + " is spelt " + setting.misspelling;
     }
@@ -93,7 +106,7 @@ std::optional<std::string> SettingsReason(const SettingsCheck& settings, const s
 
 std::string FromWhatSpeed(float required) {
     if (required < 0.0f) {
-        return "at any speed, even standing still";
+        return "whenever the vehicle moves (and asks for a shake standing still)";
     }
     if (required == 0.0f) {
         return "whenever the vehicle moves";
@@ -120,17 +133,23 @@ Verdict DecideVerdict(const GameIdentification& game, const PluginInstallation& 
     if (const auto reason = PluginReason(plugin)) {
         return {Outcome::NotInstalled, "Result: Velmorant is not installed: " + *reason + "."};
     }
-    // A long name the player chose would not leave the verdict on one line.
-    const std::string name = settingsName.size() <= 24 ? settingsName : "the settings file";
-    if (const auto reason = SettingsReason(settings, name)) {
+    if (const auto reason = SettingsReason(settings, settingsName)) {
         return {Outcome::NeverShakes, "Result: the camera will never shake: " + *reason + "."};
     }
+    if (std::isnan(settings.of(core::ShakeIntensity).value)) {
+        return {Outcome::CannotTell,
+                "Result: cannot tell what the camera does: the plug-in passes the game a "
+                "strength of NaN."};
+    }
+    // Nothing here can tell whether the game loads the plug-in: it does not by itself.
     return {Outcome::WillShake, "Result: the camera will shake " +
-                                    FromWhatSpeed(settings.of(core::RequiredSpeed).value) + "."};
+                                    FromWhatSpeed(settings.of(core::RequiredSpeed).value) +
+                                    ", once a plug-in loader loads " + PluginFileName +
+                                    " into the game."};
 }
 
-int ExitStatus(Outcome outcome) {
-    return outcome == Outcome::WillShake ? 0 : 1;
+int ExitStatus(Outcome outcome, std::size_t problems) {
+    return outcome == Outcome::WillShake && problems == 0 ? 0 : 1;
 }
 
 }  // namespace checker
