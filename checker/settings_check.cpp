@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "checker/concat.h"
 #include "checker/file_bytes.h"
 #include "checker/setting_text.h"
 #include "checker/system_services.h"
@@ -35,9 +36,10 @@ std::string Folded(std::string_view name) {
 }
 
 // Edits (insertions, deletions, substitutions, swaps of neighbours) that turn one folded name
-// into the other.
+// into the other, names of at most `Longest` characters.
+constexpr std::size_t Longest = 24;
 std::size_t EditDistance(std::string_view a, std::string_view b) {
-    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    std::size_t d[Longest + 1][Longest + 1];
     for (std::size_t i = 0; i <= a.size(); ++i) {
         d[i][0] = i;
     }
@@ -61,7 +63,7 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
 bool CloseTo(std::string_view key, std::string_view wanted) {
     const std::size_t longer = std::max(key.size(), wanted.size());
     const std::size_t shorter = std::min(key.size(), wanted.size());
-    return longer - shorter <= 2 && EditDistance(key, wanted) <= 2;
+    return longer - shorter <= 2 && longer <= Longest && EditDistance(key, wanted) <= 2;
 }
 
 // What a value of each troublesome kind does, for the setting kept in `store`: what the plug-in
@@ -108,7 +110,7 @@ const Effects* EffectsOf(const core::Setting& setting) {
 
 // A good line to write for `setting`: the sample file's.
 std::string ExampleLine(const core::Setting& setting) {
-    return std::string(setting.key) + " = " + SettingText(setting.sample);
+    return Concat({setting.key, " = ", SettingText(setting.sample)});
 }
 
 // Every setting's key in the list's order, as "A", "A and B" or "A, B and C"; each followed by
@@ -145,73 +147,79 @@ std::string WithDecimalPoint(std::string_view number, std::string_view rest) {
     while (digits < rest.size() && ini::isDecimalDigit(rest[digits])) {
         ++digits;
     }
-    return std::string(number) + "." + std::string(rest.substr(1, digits - 1));
+    return Concat({number, ".", rest.substr(1, digits - 1)});
 }
 
-// " and 5 is 100 times the sample file's 0.05" when `value` is ten or more times the sample's.
+// ", and 5 is 100 times the sample file's 0.05" when `value` is ten or more times the sample's.
 std::string TimesTheSample(const core::Setting& setting, float value) {
     const double times = static_cast<double>(value) / static_cast<double>(setting.sample);
     if (setting.sample == 0.0f || !(times >= 10.0) || !std::isfinite(times)) {
         return "";
     }
-    return ", and " + SettingText(value) + " is " + std::to_string(std::llround(times)) +
-           " times the sample file's " + SettingText(setting.sample);
+    return Concat({", and ", SettingText(value), " is ",
+                   std::to_string(static_cast<unsigned>(times + 0.5)),
+                   " times the sample file's ", SettingText(setting.sample)});
 }
 
 // What the text after the number, which the plug-in ignores, was probably meant to say.
 Advice AboutTextAfterTheNumber(const core::Setting& setting, const std::string& quoted,
                                std::string_view number, std::string_view rest, float value) {
-    const std::string read = quoted + " is read as " + SettingText(value);
+    const std::string read = Concat({quoted, " is read as ", SettingText(value)});
     if (rest[0] == '%') {
-        return {read + ": the plug-in ignores the %" + TimesTheSample(setting, value) + ".",
-                "Write the number without %: " + std::string(number) + "% is " + setting.key +
-                    " = " + SettingText(core::RoundToFloat(static_cast<double>(value) / 100.0)) +
-                    "."};
+        return {Concat({read, ": the plug-in ignores the %", TimesTheSample(setting, value), "."}),
+                Concat({"Write the number without %: ", number, "% is ", setting.key, " = ",
+                        SettingText(core::RoundToFloat(static_cast<double>(value) / 100.0)),
+                        "."})};
     }
+    const std::string ignored = Concat({read, ": what follows the number is ignored."});
     if (rest.size() > 1 && rest[0] == ',' && ini::isDecimalDigit(rest[1])) {
-        return {read + ": what follows the number is ignored.",
-                "Numbers take a point, not a comma: write " + WithDecimalPoint(number, rest) + "."};
+        return {ignored, Concat({"Numbers take a point, not a comma: write ",
+                                 WithDecimalPoint(number, rest), "."})};
     }
-    return {read + ": what follows the number is ignored.",
-            "Keep comments on lines of their own, starting with ';'."};
+    return {ignored, "Keep comments on lines of their own, starting with ';'."};
 }
 
 // A finite strength setting so large or so small that the shake it gives is not what it looks.
 std::optional<Advice> AboutTheStrength(const core::Setting& setting, const std::string& quoted,
                                        float value) {
-    const std::string instead = "Write a number such as " + ExampleLine(setting) + ".";
     if (!(value > 0.0f) || !std::isfinite(value)) {
         return std::nullopt;  // warned about as such
     }
+    const std::string instead = Concat({"Write a number such as ", ExampleLine(setting), "."});
     if (value < std::numeric_limits<float>::min()) {
-        return Advice{quoted +
-                          " is so small that the strength, the speed times it, is too "
-                          "small to show.",
+        return Advice{Concat({quoted, " is so small that the strength, the speed times it, is "
+                                      "too small to show."}),
                       instead};
     }
     // The speed from which the strength is infinite: beyond any speed a vehicle reaches when
     // above a million.
     const float infiniteFrom = core::RoundToFloat(0x1.ffffffp+127 / static_cast<double>(value));
-    if (infiniteFrom <= 1e6f) {
-        // Rounded up to two digits, a speed at which it is infinite too.
-        const double unit = std::pow(10.0, std::floor(std::log10(infiniteFrom)) - 1);
-        const float from = core::RoundToFloat(std::ceil(infiniteFrom / unit) * unit);
-        return Advice{quoted + " is so large that the strength is infinite from speed " +
-                          SettingText(from) + " on.",
-                      instead};
+    if (infiniteFrom > 1e6f) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    // Rounded up to two digits, a speed at which it is infinite too.
+    double unit = 1;
+    while (infiniteFrom / unit >= 100) {
+        unit *= 10;
+    }
+    while (infiniteFrom / unit < 10) {
+        unit /= 10;
+    }
+    const float from = core::RoundToFloat(std::ceil(infiniteFrom / unit) * unit);
+    return Advice{Concat({quoted, " is so large that the strength is infinite from speed ",
+                          SettingText(from), " on."}),
+                  instead};
 }
 
 void CheckValue(SettingCheck& check) {
     const core::Setting& setting = *check.setting;
     const std::optional<core::SettingNumberReading> number = core::ReadSettingNumber(check.text);
-    const std::string quoted = setting.key + (" = " + check.text);
-    const std::string writeNumber = "Write a number, for example " + ExampleLine(setting) + ".";
+    const std::string quoted = Concat({setting.key, " = ", check.text});
+    const std::string example = ExampleLine(setting);
     if (!number) {
-        check.warnings.push_back(
-            {quoted + " is not a number, so the plug-in uses " + SettingText(setting.missing) + ".",
-             writeNumber});
+        check.warnings.push_back({Concat({quoted, " is not a number, so the plug-in uses ",
+                                          SettingText(setting.missing), "."}),
+                                  Concat({"Write a number, for example ", example, "."})});
         return;
     }
     const core::SettingNumberReading& reading = *number;
@@ -229,28 +237,30 @@ void CheckValue(SettingCheck& check) {
         return;
     }
     const Effects& effects = *known;
-    const std::string negativeAction = effects.negativeAction + std::string(setting.key) + " = " +
-                                       SettingText(effects.instead) + ".";
-    if (std::isnan(reading.value)) {
+    const float value = reading.value;
+    const bool negative = value < 0.0f;
+    const char* what = std::isnan(value)   ? " is not a number (NaN): "
+                       : std::isinf(value) ? " is beyond the largest number a setting holds: "
+                       : negative          ? " is below 0: "
+                                           : nullptr;
+    if (what != nullptr) {
+        const char* effect = std::isnan(value)   ? effects.notANumber
+                             : !std::isinf(value) ? effects.negative
+                             : negative           ? effects.negativeInfinite
+                                                  : effects.infinite;
+        const std::string action =
+            std::isnan(value) ? Concat({"Write a number, for example ", example, "."})
+            : negative ? Concat({effects.negativeAction, setting.key, " = ",
+                                 SettingText(effects.instead), "."})
+                       : Concat({"Write a smaller number, for example ", example, "."});
+        check.warnings.push_back({Concat({quoted, what, effect}), action});
+    } else if (value == 0.0f && effects.zero != nullptr && rest.empty()) {
         check.warnings.push_back(
-            {quoted + " is not a number (NaN): " + effects.notANumber, writeNumber});
-    } else if (std::isinf(reading.value)) {
-        const bool positive = reading.value > 0;
-        check.warnings.push_back(
-            {quoted + " is beyond the largest number a setting holds: " +
-                 (positive ? effects.infinite : effects.negativeInfinite),
-             positive ? "Write a smaller number, for example " + ExampleLine(setting) + "."
-                      : negativeAction});
-    } else if (reading.value < 0.0f) {
-        check.warnings.push_back({quoted + " is below 0: " + effects.negative, negativeAction});
-    } else if (reading.value == 0.0f && effects.zero != nullptr && rest.empty()) {
-        check.warnings.push_back(
-            {setting.key + (" is 0: " + std::string(effects.zero)),
-             "Set it above 0 to turn the shake on, for example " + ExampleLine(setting) + "."});
+            {Concat({setting.key, " is 0: ", effects.zero}),
+             Concat({"Set it above 0 to turn the shake on, for example ", example, "."})});
     }
     if (effects.strength) {
-        if (const std::optional<Advice> strength =
-                AboutTheStrength(setting, quoted, reading.value)) {
+        if (const std::optional<Advice> strength = AboutTheStrength(setting, quoted, value)) {
             check.warnings.push_back(*strength);
         }
     }
@@ -373,33 +383,35 @@ void LookThroughFile(SettingsCheck& check, const std::string& path) {
 
 void AdviseAboutFile(const SettingsCheck& check, std::vector<Advice>& advice,
                      const std::string& name) {
-    const std::string copy = "copy velmorant.ini from the zip over it, then set your values.";
+    const char* const copy = "opy velmorant.ini from the zip over it, then set your values.";
     if (check.utf16) {
-        advice.push_back({name + " is saved as UTF-16 (Unicode). The plug-in reads it byte by "
-                                 "byte, which can hide [MAIN] and the settings from it.",
+        advice.push_back({Concat({name, " is saved as UTF-16 (Unicode). The plug-in reads it "
+                                        "byte by byte, which can hide [MAIN] and the settings "
+                                        "from it."}),
                           "Save it as UTF-8 or ANSI: in Notepad, File > Save As, Encoding."});
         return;
     }
     if (check.carriageReturns) {
-        advice.push_back({name + " ends lines with a carriage return (CR) alone, as old Mac "
-                                 "editors do: the plug-in takes only a line feed as the end of "
-                                 "a line, so it reads the lines on either side as one.",
-                          "Save it with Windows line ends (CR LF), for example in Notepad++ "
-                          "with Edit > EOL Conversion > Windows; or " +
-                              copy});
+        advice.push_back({Concat({name, " ends lines with a carriage return (CR) alone, as old "
+                                        "Mac editors do: the plug-in takes only a line feed as "
+                                        "the end of a line, so it reads the lines on either "
+                                        "side as one."}),
+                          Concat({"Save it with Windows line ends (CR LF), for example in "
+                                  "Notepad++ with Edit > EOL Conversion > Windows; or c",
+                                  copy})});
         return;
     }
     if (check.blank || check.noSettingLines) {
         advice.push_back(
-            {name + (check.blank ? " is empty" : " has no section and no settings in it") +
-                 ", so " + WhatNoSettingsGive() + ".",
-             "C" + copy.substr(1)});
+            {Concat({name, check.blank ? " is empty" : " has no section and no settings in it",
+                     ", so ", WhatNoSettingsGive(), "."}),
+             Concat({"C", copy})});
         return;
     }
     if (check.mainSections > 1) {
-        advice.push_back({name + " has " + std::to_string(check.mainSections) +
-                              " [MAIN] sections. The plug-in reads them as one, in order: of a "
-                              "setting given in more than one, the last line counts.",
+        advice.push_back({Concat({name, " has ", std::to_string(check.mainSections),
+                                  " [MAIN] sections. The plug-in reads them as one, in order: "
+                                  "of a setting given in more than one, the last line counts."}),
                           "Merge them into one [MAIN] section."});
     }
     if (check.mainSection()) {
@@ -411,35 +423,37 @@ void AdviseAboutFile(const SettingsCheck& check, std::vector<Advice>& advice,
              "not see them.",
              "Put the line [MAIN] above them."});
     } else if (!check.otherSection.empty()) {
-        advice.push_back({"The settings are under [" + check.otherSection +
-                              "], not [MAIN], so the plug-in does not see them.",
-                          "Change the line [" + check.otherSection + "] to [MAIN]."});
+        advice.push_back({Concat({"The settings are under [", check.otherSection,
+                                  "], not [MAIN], so the plug-in does not see them."}),
+                          Concat({"Change the line [", check.otherSection, "] to [MAIN]."})});
     } else {
-        advice.push_back({name + " has no [MAIN] line, so the plug-in finds no settings in it.",
-                          "Put the line [MAIN] above " + EverySetting(false) + "."});
+        advice.push_back(
+            {Concat({name, " has no [MAIN] line, so the plug-in finds no settings in it."}),
+             Concat({"Put the line [MAIN] above ", EverySetting(false), "."})});
     }
 }
 
 void AdviseAboutMissingSetting(const SettingsCheck& check, SettingCheck& setting) {
-    const std::string key = setting.setting->key;
-    const std::string uses = "so the plug-in uses " + SettingText(setting.setting->missing);
+    const std::string_view key = setting.setting->key;
+    const std::string missing = SettingText(setting.setting->missing);
     if (!setting.withColon.empty()) {
         const std::string_view value = ini::trimmed(
             std::string_view(setting.withColon).substr(setting.withColon.find(':') + 1));
-        setting.warnings.push_back({setting.withColon +
-                                        " in [MAIN] has ':' where the plug-in needs '=', " + uses +
-                                        " for " + key + ".",
-                                    "Write " + key + " = " + std::string(value) + "."});
+        setting.warnings.push_back(
+            {Concat({setting.withColon, " in [MAIN] has ':' where the plug-in needs '=', so the "
+                                        "plug-in uses ",
+                     missing, " for ", key, "."}),
+             Concat({"Write ", key, " = ", value, "."})});
     } else if (!setting.misspelling.empty()) {
-        setting.warnings.push_back({setting.misspelling +
-                                        " in [MAIN] is not a setting Velmorant knows; it is "
-                                        "probably " +
-                                        key + " misspelt, " + uses + " for " + key + ".",
-                                    "Correct it to " + key + "."});
+        setting.warnings.push_back(
+            {Concat({setting.misspelling,
+                     " in [MAIN] is not a setting Velmorant knows; it is probably ", key,
+                     " misspelt, so the plug-in uses ", missing, " for ", key, "."}),
+             Concat({"Correct it to ", key, "."})});
     } else if (check.mainSection() && !check.utf16 && !check.carriageReturns) {
         setting.warnings.push_back(
-            {key + " is not set in [MAIN], " + uses + ".",
-             "Add the line " + ExampleLine(*setting.setting) + " under [MAIN]."});
+            {Concat({key, " is not set in [MAIN], so the plug-in uses ", missing, "."}),
+             Concat({"Add the line ", ExampleLine(*setting.setting), " under [MAIN]."})});
     }
 }
 
@@ -448,12 +462,13 @@ void AdviseAboutRepeatedSetting(SettingCheck& setting) {
     if (setting.times < 2) {
         return;
     }
-    const std::string key = setting.setting->key;
+    const std::string_view key = setting.setting->key;
     setting.warnings.insert(
         setting.warnings.begin(),
-        {key + " is set " + std::to_string(setting.times) +
-             " times in [MAIN]: the plug-in takes the last, " + key + " = " + setting.text + ".",
-         "Delete the " + key + " lines you do not mean, keeping one."});
+        {Concat({key, " is set ", std::to_string(setting.times),
+                 " times in [MAIN]: the plug-in takes the last, ", key, " = ", setting.text,
+                 "."}),
+         Concat({"Delete the ", key, " lines you do not mean, keeping one."})});
 }
 
 }  // namespace
@@ -501,24 +516,25 @@ std::vector<Advice> SettingsAdvice(const SettingsCheck& check, const std::string
     switch (check.file) {
         case SettingsCheck::File::Missing:
             if (check.textFileBeside) {
-                advice.push_back({name + " is missing, but " + name +
-                                      ".txt is here: Windows hides the ending .txt.",
-                                  "Rename " + name + ".txt to " + name +
-                                      " (in Explorer, View > File name extensions)."});
+                advice.push_back(
+                    {Concat({name, " is missing, but ", name,
+                             ".txt is here: Windows hides the ending .txt."}),
+                     Concat({"Rename ", name, ".txt to ", name,
+                             " (in Explorer, View > File name extensions)."})});
             } else {
                 advice.push_back(
-                    {name + " is not there, so " + WhatNoSettingsGive() +
-                         (WhatKeepsTheCameraStill(check) ? " and the camera never shakes" : "") +
-                         ".",
+                    {Concat({name, " is not there, so ", WhatNoSettingsGive(),
+                             WhatKeepsTheCameraStill(check) ? " and the camera never shakes" : "",
+                             "."}),
                      "Copy velmorant.ini from the zip next to the game's program."});
             }
             return advice;
         case SettingsCheck::File::Folder:
-            advice.push_back({name + " is a folder, not a settings file.",
+            advice.push_back({Concat({name, " is a folder, not a settings file."}),
                               "Remove that folder and copy velmorant.ini from the zip."});
             return advice;
         case SettingsCheck::File::Unreadable:
-            advice.push_back({name + " cannot be read, so " + WhatNoSettingsGive() + ".",
+            advice.push_back({Concat({name, " cannot be read, so ", WhatNoSettingsGive(), "."}),
                               "Check that it is yours to read, or copy it again from the zip."});
             return advice;
         case SettingsCheck::File::Read:
@@ -526,12 +542,11 @@ std::vector<Advice> SettingsAdvice(const SettingsCheck& check, const std::string
     }
     AdviseAboutFile(check, advice, name);
     if (check.textFileBeside) {
-        advice.push_back({name +
-                              ".txt is here too, which the plug-in never reads (Explorer "
-                              "may show both as " +
-                              name + ").",
-                          "Copy any change you made in " + name + ".txt into " + name +
-                              ", then delete " + name + ".txt."});
+        advice.push_back({Concat({name, ".txt is here too, which the plug-in never reads "
+                                        "(Explorer may show both as ",
+                                  name, ")."}),
+                          Concat({"Copy any change you made in ", name, ".txt into ", name,
+                                  ", then delete ", name, ".txt."})});
     }
     for (const SettingCheck& setting : check.settings) {
         advice.insert(advice.end(), setting.warnings.begin(), setting.warnings.end());
