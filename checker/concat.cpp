@@ -2,15 +2,15 @@
 
 namespace checker {
 
-std::string Concat(std::initializer_list<std::string_view> parts) {
+std::string Concat(std::initializer_list<TextPart> parts) {
     std::size_t size = 0;
-    for (const std::string_view part : parts) {
-        size += part.size();
+    for (const TextPart& part : parts) {
+        size += part.text.size();
     }
     std::string text;
     text.reserve(size);
-    for (const std::string_view part : parts) {
-        text += part;
+    for (const TextPart& part : parts) {
+        text += part.text;
     }
     return text;
 }

@@ -78,16 +78,14 @@ struct Effects {
     const char* negativeAction;  // the start of a sentence ending in a line with `instead`
     float instead;
     const char* zero;  // nothing when 0 is an ordinary value
-    bool strength;     // the shake's strength is the speed times the value
+    // The shake's strength is the speed times the value: the effects above are what the
+    // plug-in passes the game.
+    bool strength;
 };
 
 constexpr Effects KnownEffects[] = {
-    {&core::ShakeIntensity,
-     "each time it shakes the camera, the plug-in passes the game an infinite strength.",
-     "each time it shakes the camera, the plug-in passes the game a strength of minus infinity.",
-     "each time it shakes the camera, the plug-in passes the game a strength of NaN.",
-     "each time it shakes the camera, the plug-in passes the game a strength below 0 (the speed "
-     "times it).",
+    {&core::ShakeIntensity, "an infinite strength.", "a strength of minus infinity.",
+     "a strength of NaN.", "a strength below 0 (the speed times it).",
      "For a shake, write a number above 0, for example ",
      core::SettingOf(core::ShakeIntensity).sample, "the shake is off.", true},
     {&core::RequiredSpeed, "no speed is above it, so the camera never shakes.",
@@ -157,8 +155,8 @@ std::string TimesTheSample(const core::Setting& setting, float value) {
         return "";
     }
     return Concat({", and ", SettingText(value), " is ",
-                   std::to_string(static_cast<unsigned>(times + 0.5)),
-                   " times the sample file's ", SettingText(setting.sample)});
+                   std::to_string(static_cast<unsigned>(times + 0.5)), " times the sample file's ",
+                   SettingText(setting.sample)});
 }
 
 // What the text after the number, which the plug-in ignores, was probably meant to say.
@@ -168,8 +166,7 @@ Advice AboutTextAfterTheNumber(const core::Setting& setting, const std::string& 
     if (rest[0] == '%') {
         return {Concat({read, ": the plug-in ignores the %", TimesTheSample(setting, value), "."}),
                 Concat({"Write the number without %: ", number, "% is ", setting.key, " = ",
-                        SettingText(core::RoundToFloat(static_cast<double>(value) / 100.0)),
-                        "."})};
+                        SettingText(core::RoundToFloat(static_cast<double>(value) / 100.0)), "."})};
     }
     const std::string ignored = Concat({read, ": what follows the number is ignored."});
     if (rest.size() > 1 && rest[0] == ',' && ini::isDecimalDigit(rest[1])) {
@@ -187,8 +184,9 @@ std::optional<Advice> AboutTheStrength(const core::Setting& setting, const std::
     }
     const std::string instead = Concat({"Write a number such as ", ExampleLine(setting), "."});
     if (value < std::numeric_limits<float>::min()) {
-        return Advice{Concat({quoted, " is so small that the strength, the speed times it, is "
-                                      "too small to show."}),
+        return Advice{Concat({quoted,
+                              " is so small that the strength, the speed times it, is "
+                              "too small to show."}),
                       instead};
     }
     // The speed from which the strength is infinite: beyond any speed a vehicle reaches when
@@ -244,16 +242,22 @@ void CheckValue(SettingCheck& check) {
                        : negative          ? " is below 0: "
                                            : nullptr;
     if (what != nullptr) {
-        const char* effect = std::isnan(value)   ? effects.notANumber
+        const char* effect = std::isnan(value)    ? effects.notANumber
                              : !std::isinf(value) ? effects.negative
                              : negative           ? effects.negativeInfinite
                                                   : effects.infinite;
         const std::string action =
             std::isnan(value) ? Concat({"Write a number, for example ", example, "."})
-            : negative ? Concat({effects.negativeAction, setting.key, " = ",
-                                 SettingText(effects.instead), "."})
-                       : Concat({"Write a smaller number, for example ", example, "."});
-        check.warnings.push_back({Concat({quoted, what, effect}), action});
+            : negative        ? Concat({effects.negativeAction, setting.key, " = ",
+                                        SettingText(effects.instead), "."})
+                              : Concat({"Write a smaller number, for example ", example, "."});
+        check.warnings.push_back(
+            {Concat({quoted, what,
+                     effects.strength
+                         ? "each time it shakes the camera, the plug-in passes the game "
+                         : "",
+                     effect}),
+             action});
     } else if (value == 0.0f && effects.zero != nullptr && rest.empty()) {
         check.warnings.push_back(
             {Concat({setting.key, " is 0: ", effects.zero}),
@@ -385,17 +389,18 @@ void AdviseAboutFile(const SettingsCheck& check, std::vector<Advice>& advice,
                      const std::string& name) {
     const char* const copy = "opy velmorant.ini from the zip over it, then set your values.";
     if (check.utf16) {
-        advice.push_back({Concat({name, " is saved as UTF-16 (Unicode). The plug-in reads it "
-                                        "byte by byte, which can hide [MAIN] and the settings "
-                                        "from it."}),
+        advice.push_back({Concat({name,
+                                  " is saved as UTF-16 (Unicode). The plug-in reads it "
+                                  "byte by byte, which can hide [MAIN] and the settings "
+                                  "from it."}),
                           "Save it as UTF-8 or ANSI: in Notepad, File > Save As, Encoding."});
         return;
     }
     if (check.carriageReturns) {
-        advice.push_back({Concat({name, " ends lines with a carriage return (CR) alone, as old "
-                                        "Mac editors do: the plug-in takes only a line feed as "
-                                        "the end of a line, so it reads the lines on either "
-                                        "side as one."}),
+        advice.push_back({Concat({name,
+                                  " ends lines with a carriage return (CR) alone: the "
+                                  "plug-in ends a line only at a line feed, so it reads "
+                                  "the lines on either side as one."}),
                           Concat({"Save it with Windows line ends (CR LF), for example in "
                                   "Notepad++ with Edit > EOL Conversion > Windows; or c",
                                   copy})});
@@ -440,8 +445,9 @@ void AdviseAboutMissingSetting(const SettingsCheck& check, SettingCheck& setting
         const std::string_view value = ini::trimmed(
             std::string_view(setting.withColon).substr(setting.withColon.find(':') + 1));
         setting.warnings.push_back(
-            {Concat({setting.withColon, " in [MAIN] has ':' where the plug-in needs '=', so the "
-                                        "plug-in uses ",
+            {Concat({setting.withColon,
+                     " in [MAIN] has ':' where the plug-in needs '=', so the "
+                     "plug-in uses ",
                      missing, " for ", key, "."}),
              Concat({"Write ", key, " = ", value, "."})});
     } else if (!setting.misspelling.empty()) {
@@ -466,8 +472,7 @@ void AdviseAboutRepeatedSetting(SettingCheck& setting) {
     setting.warnings.insert(
         setting.warnings.begin(),
         {Concat({key, " is set ", std::to_string(setting.times),
-                 " times in [MAIN]: the plug-in takes the last, ", key, " = ", setting.text,
-                 "."}),
+                 " times in [MAIN]: the plug-in takes the last, ", key, " = ", setting.text, "."}),
          Concat({"Delete the ", key, " lines you do not mean, keeping one."})});
 }
 
@@ -516,11 +521,10 @@ std::vector<Advice> SettingsAdvice(const SettingsCheck& check, const std::string
     switch (check.file) {
         case SettingsCheck::File::Missing:
             if (check.textFileBeside) {
-                advice.push_back(
-                    {Concat({name, " is missing, but ", name,
-                             ".txt is here: Windows hides the ending .txt."}),
-                     Concat({"Rename ", name, ".txt to ", name,
-                             " (in Explorer, View > File name extensions)."})});
+                advice.push_back({Concat({name, " is missing, but ", name,
+                                          ".txt is here: Windows hides the ending .txt."}),
+                                  Concat({"Rename ", name, ".txt to ", name,
+                                          " (in Explorer, View > File name extensions)."})});
             } else {
                 advice.push_back(
                     {Concat({name, " is not there, so ", WhatNoSettingsGive(),
@@ -542,8 +546,9 @@ std::vector<Advice> SettingsAdvice(const SettingsCheck& check, const std::string
     }
     AdviseAboutFile(check, advice, name);
     if (check.textFileBeside) {
-        advice.push_back({Concat({name, ".txt is here too, which the plug-in never reads "
-                                        "(Explorer may show both as ",
+        advice.push_back({Concat({name,
+                                  ".txt is here too, which the plug-in never reads "
+                                  "(Explorer may show both as ",
                                   name, ")."}),
                           Concat({"Copy any change you made in ", name, ".txt into ", name,
                                   ", then delete ", name, ".txt."})});

@@ -143,9 +143,8 @@ TEST_F(SettingsCheckTest, EachTroubleGetsAWarningSayingWhatThePlugInWillDo) {
          "[MAIN]\rShakeIntensity = 0.05\rRequiredSpeed = 0.5\r",
          0,
          0,
-         {"velmorant.ini ends lines with a carriage return (CR) alone, as old Mac editors do: "
-          "the plug-in takes only a line feed as the end of a line, so it reads the lines on "
-          "either side as one.",
+         {"velmorant.ini ends lines with a carriage return (CR) alone: the plug-in ends a line "
+          "only at a line feed, so it reads the lines on either side as one.",
           "Save it with Windows line ends (CR LF), for example in Notepad++ with Edit > EOL "
           "Conversion > Windows; or copy velmorant.ini from the zip over it, then set your "
           "values."}},

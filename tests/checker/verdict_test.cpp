@@ -123,7 +123,7 @@ TEST(VerdictTest, TheFirstFindingThatStopsTheShakeDecides) {
         {"settings missing", game1001, State::Installed, missing, Outcome::NeverShakes,
          "velmorant.ini is missing"},
         {"settings named .txt", game1001, State::Installed, txt, Outcome::NeverShakes,
-         "velmorant.ini.txt"},
+         "velmorant.ini has .txt added to its name"},
         {"settings a folder", game1001, State::Installed, folder, Outcome::NeverShakes, "folder"},
         {"settings unreadable", game1001, State::Installed, unreadable, Outcome::NeverShakes,
          "cannot be read"},
