@@ -498,6 +498,116 @@ TEST_F(CheckerTest, EachInstallationGetsTheOneOutcomeItsFindingsLeadTo) {
     }
 }
 
+// Each cause the report names, in its exact words, with the exit status: 0 only when the camera
+// will shake and no problem is named.
+TEST_F(CheckerTest, EachCauseIsNamedInWordsThatFixItAndTheStatusFollowsTheRule) {
+    struct Case {
+        std::string name;
+        Folder folder;
+        std::string from;  // where the compared part of the report begins
+        std::string tail;  // the report from there on, as it reads unwrapped
+        int status;
+    };
+    const auto settings = [](const std::string& text) {
+        Folder folder;
+        folder.settings = text;
+        return folder;
+    };
+    Folder noPlugin;
+    noPlugin.plugin.reset();
+    Folder older;
+    older.plugin = Library{0, 1, 9};
+    const Case cases[] = {
+        {"no velmorant.dll", noPlugin, "Plug-in: ",
+         "Plug-in: not found.\nProblem: velmorant.dll is not in the game's folder, so "
+         "there is no Velmorant here for a plug-in loader to load into the game. What "
+         "to do: Copy velmorant.dll from the zip next to the game's program.\nSettings: "
+         "velmorant.ini, which the plug-in reads in the folder the game runs in (the "
+         "game's folder, unless a shortcut starts it elsewhere). ShakeIntensity = 0.05 "
+         "RequiredSpeed = 0.5 No shake at or below speed 0.5; at speed 1 the strength "
+         "is 0.05.\nResult: Velmorant is not installed: velmorant.dll is missing.\n",
+         1},
+        {"lines ended by CR alone",
+         settings("[MAIN]\rShakeIntensity = 0.05\rRequiredSpeed = 0.5\r"), "Settings: ",
+         "Settings: velmorant.ini, which the plug-in reads in the folder the game runs "
+         "in (the game's folder, unless a shortcut starts it elsewhere). ShakeIntensity "
+         "= 0 (not set) RequiredSpeed = 0 (not set)\nProblem: velmorant.ini ends lines "
+         "with a carriage return (CR) alone: the plug-in ends a line only at a line "
+         "feed, so it reads the lines on either side as one. What to do: Save it with "
+         "Windows line ends (CR LF), for example in Notepad++ with Edit > EOL "
+         "Conversion > Windows; or copy velmorant.ini from the zip over it, then set "
+         "your values.\nResult: the camera will never shake: velmorant.ini ends lines "
+         "with CR alone.\n",
+         1},
+        {"a percentage", settings("[MAIN]\nShakeIntensity = 5%\nRequiredSpeed = 0.5\n"),
+         "Settings: ",
+         "Settings: velmorant.ini, which the plug-in reads in the folder the game runs "
+         "in (the game's folder, unless a shortcut starts it elsewhere). ShakeIntensity "
+         "= 5 RequiredSpeed = 0.5 No shake at or below speed 0.5; at speed 1 the "
+         "strength is 5.\nProblem: ShakeIntensity = 5% is read as 5: the plug-in ignores "
+         "the %, and 5 is 100 times the sample file's 0.05. What to do: Write the "
+         "number without %: 5% is ShakeIntensity = 0.05.\nResult: the camera will shake "
+         "at speeds above 0.5, once a plug-in loader loads velmorant.dll into the game.\n",
+         1},
+        {"an empty file", settings(""), "Settings: ",
+         "Settings: velmorant.ini, which the plug-in reads in the folder the game runs "
+         "in (the game's folder, unless a shortcut starts it elsewhere). ShakeIntensity "
+         "= 0 (not set) RequiredSpeed = 0 (not set)\nProblem: velmorant.ini is empty, so "
+         "both settings are 0. What to do: Copy velmorant.ini from the zip over it, "
+         "then set your values.\nResult: the camera will never shake: velmorant.ini is "
+         "empty.\n",
+         1},
+        {"':' for '='", settings("[MAIN]\nShakeIntensity: 0.05\nRequiredSpeed = 0.5\n"),
+         "Settings: ",
+         "Settings: velmorant.ini, which the plug-in reads in the folder the game runs "
+         "in (the game's folder, unless a shortcut starts it elsewhere). ShakeIntensity "
+         "= 0 (not set) RequiredSpeed = 0.5\nProblem: ShakeIntensity: 0.05 in [MAIN] has "
+         "':' where the plug-in needs '=', so the plug-in uses 0 for ShakeIntensity. "
+         "What to do: Write ShakeIntensity = 0.05.\nResult: the camera will never shake: "
+         "ShakeIntensity has ':' for '='.\n",
+         1},
+        {"a decimal comma read as 0",
+         settings("[MAIN]\nShakeIntensity = 0.05\nRequiredSpeed = 0,5\n"), "Settings: ",
+         "Settings: velmorant.ini, which the plug-in reads in the folder the game runs "
+         "in (the game's folder, unless a shortcut starts it elsewhere). ShakeIntensity "
+         "= 0.05 RequiredSpeed = 0 No shake standing still; at speed 1 the strength is "
+         "0.05.\nProblem: RequiredSpeed = 0,5 is read as 0: what follows the number is "
+         "ignored. What to do: Numbers take a point, not a comma: write 0.5.\nResult: "
+         "the camera will shake whenever the vehicle moves, once a plug-in loader loads "
+         "velmorant.dll into the game.\n",
+         1},
+        {"an older plug-in", older, "Plug-in: ",
+         "Plug-in: velmorant.dll, version 0.1.9.\nProblem: It is older than this check, "
+         "which tells what version 0.2.0 does. What to do: Copy velmorant.dll from this "
+         "check's zip over it.\nSettings: velmorant.ini, which the plug-in reads in the "
+         "folder the game runs in (the game's folder, unless a shortcut starts it "
+         "elsewhere). ShakeIntensity = 0.05 RequiredSpeed = 0.5 No shake at or below "
+         "speed 0.5; at speed 1 the strength is 0.05.\nResult: the camera will shake at "
+         "speeds above 0.5, once a plug-in loader loads velmorant.dll into the game.\n",
+         1},
+        {"all well",
+         {},
+         "Settings: ",
+         "Settings: velmorant.ini, which the plug-in reads in the folder the game runs "
+         "in (the game's folder, unless a shortcut starts it elsewhere). ShakeIntensity "
+         "= 0.05 RequiredSpeed = 0.5 No shake at or below speed 0.5; at speed 1 the "
+         "strength is 0.05.\nResult: the camera will shake at speeds above 0.5, once a "
+         "plug-in loader loads velmorant.dll into the game.\n",
+         0},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path game = makeFolder("cause" + std::to_string(++number), c.folder);
+        fs::current_path(game);
+        const CheckRun run = Check({});
+        fs::current_path(folder);
+        ExpectAPlayersReport(run, false);
+        EXPECT_EQ(run.joined.substr(run.joined.find(c.from)), Joined(c.tail)) << run.output;
+        EXPECT_EQ(run.status, c.status);
+    }
+}
+
 // A velmorant.dll that cannot be read may well be Velmorant: the fault is access, and the
 // report says so, with what to do, and never that it is another program.
 TEST_F(CheckerTest, APlugInThatCannotBeReadIsSaidToBeUnreadableWithWhatToDo) {
