@@ -150,8 +150,8 @@ void ReportPlugin(Report& report, const PluginInstallation& plugin) {
         case State::Missing:
             report.advice(
                 Concat({PluginFileName,
-                        " is not in the game's folder, so there is no Velmorant here "
-                        "for a plug-in loader to load into the game."}),
+                        " is not in the game's folder, where a plug-in loader would find "
+                        "it."}),
                 Concat({"Copy ", PluginFileName, " from the zip next to the game's program."}));
             break;
         case State::Unreadable:
@@ -242,7 +242,7 @@ void CompareNamedSettings(Report& report, const std::string& path, const Setting
     }
     if (read.file != SettingsCheck::File::Read) {
         report.advice(Concat({"The game's folder has no ", name,
-                              " that the plug-in can read, so these settings are not used."}),
+                              " the plug-in can read: these settings go unused."}),
                       Concat({"Copy the named file into the game's folder as ", name, "."}));
         return;
     }

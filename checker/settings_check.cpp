@@ -195,15 +195,8 @@ std::optional<Advice> AboutTheStrength(const core::Setting& setting, const std::
     if (infiniteFrom > 1e6f) {
         return std::nullopt;
     }
-    // Rounded up to two digits, a speed at which it is infinite too.
-    double unit = 1;
-    while (infiniteFrom / unit >= 100) {
-        unit *= 10;
-    }
-    while (infiniteFrom / unit < 10) {
-        unit /= 10;
-    }
-    const float from = core::RoundToFloat(std::ceil(infiniteFrom / unit) * unit);
+    // Rounded up, a speed at which it is infinite too.
+    const float from = std::ceil(infiniteFrom);
     return Advice{Concat({quoted, " is so large that the strength is infinite from speed ",
                           SettingText(from), " on."}),
                   instead};
@@ -401,8 +394,8 @@ void AdviseAboutFile(const SettingsCheck& check, std::vector<Advice>& advice,
                                   " ends lines with a carriage return (CR) alone: the "
                                   "plug-in ends a line only at a line feed, so it reads "
                                   "the lines on either side as one."}),
-                          Concat({"Save it with Windows line ends (CR LF), for example in "
-                                  "Notepad++ with Edit > EOL Conversion > Windows; or c",
+                          Concat({"Save it with Windows line ends (CR LF), as Notepad++ does "
+                                  "with Edit > EOL Conversion > Windows; or c",
                                   copy})});
         return;
     }

@@ -519,8 +519,8 @@ TEST_F(CheckerTest, EachCauseIsNamedInWordsThatFixItAndTheStatusFollowsTheRule) 
     older.plugin = Library{0, 1, 9};
     const Case cases[] = {
         {"no velmorant.dll", noPlugin, "Plug-in: ",
-         "Plug-in: not found.\nProblem: velmorant.dll is not in the game's folder, so "
-         "there is no Velmorant here for a plug-in loader to load into the game. What "
+         "Plug-in: not found.\nProblem: velmorant.dll is not in the game's folder, where "
+         "a plug-in loader would find it. What "
          "to do: Copy velmorant.dll from the zip next to the game's program.\nSettings: "
          "velmorant.ini, which the plug-in reads in the folder the game runs in (the "
          "game's folder, unless a shortcut starts it elsewhere). ShakeIntensity = 0.05 "
@@ -534,7 +534,7 @@ TEST_F(CheckerTest, EachCauseIsNamedInWordsThatFixItAndTheStatusFollowsTheRule) 
          "= 0 (not set) RequiredSpeed = 0 (not set)\nProblem: velmorant.ini ends lines "
          "with a carriage return (CR) alone: the plug-in ends a line only at a line "
          "feed, so it reads the lines on either side as one. What to do: Save it with "
-         "Windows line ends (CR LF), for example in Notepad++ with Edit > EOL "
+         "Windows line ends (CR LF), as Notepad++ does with Edit > EOL "
          "Conversion > Windows; or copy velmorant.ini from the zip over it, then set "
          "your values.\nResult: the camera will never shake: velmorant.ini ends lines "
          "with CR alone.\n",
@@ -692,7 +692,7 @@ TEST_F(CheckerTest, TheGamesSettingsAreJudgedAndANamedFileIsComparedWithThem) {
              "program.\nNamed settings: " +
              named +
              ", which the plug-in does not read.\nProblem: The game's folder has no "
-             "velmorant.ini that the plug-in can read, so these settings are not used.\n  What "
+             "velmorant.ini the plug-in can read: these settings go unused.\n  What "
              "to do: Copy the named file into the game's folder as velmorant.ini.\nResult: the "
              "camera will never shake: velmorant.ini is missing.\n",
          1},

@@ -125,7 +125,7 @@ TEST_F(SettingsCheckTest, EachTroubleGetsAWarningSayingWhatThePlugInWillDo) {
          "[MAIN]\nShakeIntensity=1e38\nRequiredSpeed=0.5\n",
          1e38f,
          0.5f,
-         {"ShakeIntensity = 1e38 is so large that the strength is infinite from speed 3.5 on.",
+         {"ShakeIntensity = 1e38 is so large that the strength is infinite from speed 4 on.",
           "Write a number such as ShakeIntensity = 0.05."}},
         {"a strength too small to show",
          "[MAIN]\nShakeIntensity=1e-45\nRequiredSpeed=0.5\n",
@@ -145,7 +145,7 @@ TEST_F(SettingsCheckTest, EachTroubleGetsAWarningSayingWhatThePlugInWillDo) {
          0,
          {"velmorant.ini ends lines with a carriage return (CR) alone: the plug-in ends a line "
           "only at a line feed, so it reads the lines on either side as one.",
-          "Save it with Windows line ends (CR LF), for example in Notepad++ with Edit > EOL "
+          "Save it with Windows line ends (CR LF), as Notepad++ does with Edit > EOL "
           "Conversion > Windows; or copy velmorant.ini from the zip over it, then set your "
           "values."}},
         {"one CR alone among Windows line ends",
