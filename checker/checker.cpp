@@ -150,8 +150,8 @@ void ReportPlugin(Report& report, const PluginInstallation& plugin) {
         case State::Missing:
             report.advice(
                 Concat({PluginFileName,
-                        " is not in the game's folder, where a plug-in loader would find "
-                        "it."}),
+                        " is not in the game's folder, so no plug-in loader can load it "
+                        "from here."}),
                 Concat({"Copy ", PluginFileName, " from the zip next to the game's program."}));
             break;
         case State::Unreadable:

@@ -58,6 +58,12 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
     return d[a.size()][b.size()];
 }
 
+static_assert(std::ranges::all_of(core::SettingList,
+                                  [](const core::Setting& setting) {
+                                      return std::string_view(setting.key).size() + 2 <= Longest;
+                                  }),
+              "a misspelling of every key must fit EditDistance");
+
 // Whether one or two edits turn `key` into `wanted`. Names that differ more in length cannot
 // be that close, and are not compared: a key may be as long as a line.
 bool CloseTo(std::string_view key, std::string_view wanted) {

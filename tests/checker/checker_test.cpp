@@ -519,8 +519,8 @@ TEST_F(CheckerTest, EachCauseIsNamedInWordsThatFixItAndTheStatusFollowsTheRule) 
     older.plugin = Library{0, 1, 9};
     const Case cases[] = {
         {"no velmorant.dll", noPlugin, "Plug-in: ",
-         "Plug-in: not found.\nProblem: velmorant.dll is not in the game's folder, where "
-         "a plug-in loader would find it. What "
+         "Plug-in: not found.\nProblem: velmorant.dll is not in the game's folder, so no "
+         "plug-in loader can load it from here. What "
          "to do: Copy velmorant.dll from the zip next to the game's program.\nSettings: "
          "velmorant.ini, which the plug-in reads in the folder the game runs in (the "
          "game's folder, unless a shortcut starts it elsewhere). ShakeIntensity = 0.05 "
