@@ -63,21 +63,38 @@ std::string Wrapped(std::string_view text, std::size_t indent) {
         margin = width = indent;
     };
     auto place = [&](std::string_view word) {
-        if (!line.empty() && width + 1 + DisplayWidth(word) > ConsoleColumns) {
+        // A word that fits a line of its own starts one; a longer one starts where it stands.
+        const std::size_t wordWidth = DisplayWidth(word);
+        if (!line.empty() && width + 1 + wordWidth > ConsoleColumns &&
+            indent + wordWidth <= ConsoleColumns) {
             endLine();
         }
-        if (!line.empty()) {
-            line += ' ';
-            ++width;
-        }
-        // A word wider than a whole line is cut where the line ends.
-        ForEachCharacter(word, [&](std::string_view character, std::size_t columns) {
-            if (!line.empty() && width + columns > ConsoleColumns) {
+        bool space = !line.empty();
+        // Piece by piece, each ending in a path separator but the last.
+        for (std::size_t at = 0; at < word.size();) {
+            const std::size_t separator = word.find_first_of("\\/", at);
+            const std::size_t end =
+                separator == std::string_view::npos ? word.size() : separator + 1;
+            const std::string_view piece = word.substr(at, end - at);
+            at = end;
+            if (!line.empty() && width + space + DisplayWidth(piece) > ConsoleColumns) {
                 endLine();
+                space = false;
             }
-            line += character;
-            width += columns;
-        });
+            if (space) {
+                line += ' ';
+                ++width;
+                space = false;
+            }
+            // A name wider than a whole line is cut where the line ends.
+            ForEachCharacter(piece, [&](std::string_view character, std::size_t columns) {
+                if (!line.empty() && width + columns > ConsoleColumns) {
+                    endLine();
+                }
+                line += character == std::string_view(&NonBreakingSpace, 1) ? " " : character;
+                width += columns;
+            });
+        }
     };
     for (std::size_t at = 0; at <= text.size();) {
         const std::size_t space = std::min(text.find(' ', at), text.size());

@@ -12,9 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "checker/concat.h"
 #include "checker/file_bytes.h"
 #include "checker/setting_text.h"
 #include "checker/system_services.h"
+#include "core/round_to_float.h"
 #include "core/setting_number.h"
 #include "core/settings.h"
 #include "core/settings_file.h"
@@ -34,9 +36,10 @@ std::string Folded(std::string_view name) {
 }
 
 // Edits (insertions, deletions, substitutions, swaps of neighbours) that turn one folded name
-// into the other.
+// into the other, names of at most `Longest` characters.
+constexpr std::size_t Longest = 24;
 std::size_t EditDistance(std::string_view a, std::string_view b) {
-    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    std::size_t d[Longest + 1][Longest + 1];
     for (std::size_t i = 0; i <= a.size(); ++i) {
         d[i][0] = i;
     }
@@ -55,37 +58,49 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
     return d[a.size()][b.size()];
 }
 
+static_assert(std::ranges::all_of(core::SettingList,
+                                  [](const core::Setting& setting) {
+                                      return std::string_view(setting.key).size() + 2 <= Longest;
+                                  }),
+              "a misspelling of every key must fit EditDistance");
+
 // Whether one or two edits turn `key` into `wanted`. Names that differ more in length cannot
 // be that close, and are not compared: a key may be as long as a line.
 bool CloseTo(std::string_view key, std::string_view wanted) {
     const std::size_t longer = std::max(key.size(), wanted.size());
     const std::size_t shorter = std::min(key.size(), wanted.size());
-    return longer - shorter <= 2 && EditDistance(key, wanted) <= 2;
+    return longer - shorter <= 2 && longer <= Longest && EditDistance(key, wanted) <= 2;
 }
 
-// What a value of each troublesome kind does to the camera, for the setting kept in `store`.
-// A setting without an entry here gets no warning about such values: what they do is not
-// known to the checker.
+// What a value of each troublesome kind does, for the setting kept in `store`: what the plug-in
+// passes to the game or what it does to the camera. A setting without an entry here gets no
+// warning about such values: what they do is not known to the checker.
 struct Effects {
     const float* store;
     const char* infinite;
     const char* negativeInfinite;
     const char* notANumber;
     const char* negative;
+    const char* negativeAction;  // the start of a sentence ending in a line with `instead`
+    float instead;
     const char* zero;  // nothing when 0 is an ordinary value
+    // The shake's strength is the speed times the value: the effects above are what the
+    // plug-in passes the game.
+    bool strength;
 };
 
 constexpr Effects KnownEffects[] = {
-    {&core::ShakeIntensity,
-     "every shake is asked at an infinite strength, which the game was not made for.",
-     "every shake is asked at an infinite strength, which the game was not made for.",
-     "the game is asked for shakes of no real strength, so the camera never shakes.",
-     "the camera is asked to shake at a negative strength, which the game was not made for.",
-     "the shake is off."},
+    {&core::ShakeIntensity, "an infinite strength.", "a strength of minus infinity.",
+     "a strength of NaN.", "a strength below 0 (the speed times it).",
+     "For a shake, write a number above 0, for example ",
+     core::SettingOf(core::ShakeIntensity).sample, "the shake is off.", true},
     {&core::RequiredSpeed, "no speed is above it, so the camera never shakes.",
-     "every speed is above it, so the camera shakes even when the vehicle stands still.",
+     "every speed is above it, so the plug-in asks for a shake of strength 0 even while the "
+     "vehicle stands still.",
      "no speed compares above it, so the camera never shakes.",
-     "every speed is above it, so the camera shakes even when the vehicle stands still.", nullptr},
+     "every speed is above it, so the plug-in asks for a shake of strength 0 even while the "
+     "vehicle stands still.",
+     "To shake at any movement and never standing still, write ", 0.0f, nullptr, false},
 };
 
 const Effects* EffectsOf(const core::Setting& setting) {
@@ -99,7 +114,7 @@ const Effects* EffectsOf(const core::Setting& setting) {
 
 // A good line to write for `setting`: the sample file's.
 std::string ExampleLine(const core::Setting& setting) {
-    return std::string(setting.key) + " = " + SettingText(setting.sample);
+    return Concat({setting.key, " = ", SettingText(setting.sample)});
 }
 
 // Every setting's key in the list's order, as "A", "A and B" or "A, B and C"; each followed by
@@ -136,18 +151,72 @@ std::string WithDecimalPoint(std::string_view number, std::string_view rest) {
     while (digits < rest.size() && ini::isDecimalDigit(rest[digits])) {
         ++digits;
     }
-    return std::string(number) + "." + std::string(rest.substr(1, digits - 1));
+    return Concat({number, ".", rest.substr(1, digits - 1)});
+}
+
+// ", and 5 is 100 times the sample file's 0.05" when `value` is ten or more times the sample's.
+std::string TimesTheSample(const core::Setting& setting, float value) {
+    const double times = static_cast<double>(value) / static_cast<double>(setting.sample);
+    if (setting.sample == 0.0f || !(times >= 10.0) || !std::isfinite(times)) {
+        return "";
+    }
+    return Concat({", and ", SettingText(value), " is ",
+                   std::to_string(static_cast<unsigned>(times + 0.5)), " times the sample file's ",
+                   SettingText(setting.sample)});
+}
+
+// What the text after the number, which the plug-in ignores, was probably meant to say.
+Advice AboutTextAfterTheNumber(const core::Setting& setting, const std::string& quoted,
+                               std::string_view number, std::string_view rest, float value) {
+    const std::string read = Concat({quoted, " is read as ", SettingText(value)});
+    if (rest[0] == '%') {
+        return {Concat({read, ": the plug-in ignores the %", TimesTheSample(setting, value), "."}),
+                Concat({"Write the number without %: ", number, "% is ", setting.key, " = ",
+                        SettingText(core::RoundToFloat(static_cast<double>(value) / 100.0)), "."})};
+    }
+    const std::string ignored = Concat({read, ": what follows the number is ignored."});
+    if (rest.size() > 1 && rest[0] == ',' && ini::isDecimalDigit(rest[1])) {
+        return {ignored, Concat({"Numbers take a point, not a comma: write ",
+                                 WithDecimalPoint(number, rest), "."})};
+    }
+    return {ignored, "Keep comments on lines of their own, starting with ';'."};
+}
+
+// A finite strength setting so large or so small that the shake it gives is not what it looks.
+std::optional<Advice> AboutTheStrength(const core::Setting& setting, const std::string& quoted,
+                                       float value) {
+    if (!(value > 0.0f) || !std::isfinite(value)) {
+        return std::nullopt;  // warned about as such
+    }
+    const std::string instead = Concat({"Write a number such as ", ExampleLine(setting), "."});
+    if (value < std::numeric_limits<float>::min()) {
+        return Advice{Concat({quoted,
+                              " is so small that the strength, the speed times it, is "
+                              "too small to show."}),
+                      instead};
+    }
+    // The speed from which the strength is infinite: beyond any speed a vehicle reaches when
+    // above a million.
+    const float infiniteFrom = core::RoundToFloat(0x1.ffffffp+127 / static_cast<double>(value));
+    if (infiniteFrom > 1e6f) {
+        return std::nullopt;
+    }
+    // Rounded up, a speed at which it is infinite too.
+    const float from = std::ceil(infiniteFrom);
+    return Advice{Concat({quoted, " is so large that the strength is infinite from speed ",
+                          SettingText(from), " on."}),
+                  instead};
 }
 
 void CheckValue(SettingCheck& check) {
     const core::Setting& setting = *check.setting;
     const std::optional<core::SettingNumberReading> number = core::ReadSettingNumber(check.text);
-    const std::string quoted = setting.key + (" = " + check.text);
-    const std::string writeNumber = "Write a number, for example " + ExampleLine(setting) + ".";
+    const std::string quoted = Concat({setting.key, " = ", check.text});
+    const std::string example = ExampleLine(setting);
     if (!number) {
-        check.warnings.push_back(
-            {quoted + " is not a number, so the plug-in uses " + SettingText(setting.missing) + ".",
-             writeNumber});
+        check.warnings.push_back({Concat({quoted, " is not a number, so the plug-in uses ",
+                                          SettingText(setting.missing), "."}),
+                                  Concat({"Write a number, for example ", example, "."})});
         return;
     }
     const core::SettingNumberReading& reading = *number;
@@ -156,35 +225,47 @@ void CheckValue(SettingCheck& check) {
     // ends in no whitespace.
     const std::string_view rest = std::string_view(check.text).substr(reading.length);
     if (!rest.empty()) {
-        std::string action = "Keep comments on lines of their own, starting with ';'.";
-        if (rest.size() > 1 && rest[0] == ',' && ini::isDecimalDigit(rest[1])) {
-            const std::string_view number = std::string_view(check.text).substr(0, reading.length);
-            action =
-                "Numbers take a point, not a comma: write " + WithDecimalPoint(number, rest) + ".";
-        }
-        check.warnings.push_back({quoted + " is read as " + SettingText(reading.value) +
-                                      ": what follows the number is ignored.",
-                                  action});
+        check.warnings.push_back(AboutTextAfterTheNumber(
+            setting, quoted, std::string_view(check.text).substr(0, reading.length), rest,
+            reading.value));
     }
     const Effects* const known = EffectsOf(setting);
     if (known == nullptr) {
         return;
     }
     const Effects& effects = *known;
-    if (std::isnan(reading.value)) {
+    const float value = reading.value;
+    const bool negative = value < 0.0f;
+    const char* what = std::isnan(value)   ? " is not a number (NaN): "
+                       : std::isinf(value) ? " is beyond the largest number a setting holds: "
+                       : negative          ? " is below 0: "
+                                           : nullptr;
+    if (what != nullptr) {
+        const char* effect = std::isnan(value)    ? effects.notANumber
+                             : !std::isinf(value) ? effects.negative
+                             : negative           ? effects.negativeInfinite
+                                                  : effects.infinite;
+        const std::string action =
+            std::isnan(value) ? Concat({"Write a number, for example ", example, "."})
+            : negative        ? Concat({effects.negativeAction, setting.key, " = ",
+                                        SettingText(effects.instead), "."})
+                              : Concat({"Write a smaller number, for example ", example, "."});
         check.warnings.push_back(
-            {quoted + " is not a number (NaN): " + effects.notANumber, writeNumber});
-    } else if (std::isinf(reading.value)) {
+            {Concat({quoted, what,
+                     effects.strength
+                         ? "each time it shakes the camera, the plug-in passes the game "
+                         : "",
+                     effect}),
+             action});
+    } else if (value == 0.0f && effects.zero != nullptr && rest.empty()) {
         check.warnings.push_back(
-            {quoted + " is beyond the largest number a setting holds: " +
-                 (reading.value > 0 ? effects.infinite : effects.negativeInfinite),
-             writeNumber});
-    } else if (reading.value < 0.0f) {
-        check.warnings.push_back({quoted + " is below 0: " + effects.negative, writeNumber});
-    } else if (reading.value == 0.0f && effects.zero != nullptr && rest.empty()) {
-        check.warnings.push_back(
-            {setting.key + (" is 0: " + std::string(effects.zero)),
-             "Set it above 0 to turn the shake on, for example " + ExampleLine(setting) + "."});
+            {Concat({setting.key, " is 0: ", effects.zero}),
+             Concat({"Set it above 0 to turn the shake on, for example ", example, "."})});
+    }
+    if (effects.strength) {
+        if (const std::optional<Advice> strength = AboutTheStrength(setting, quoted, value)) {
+            check.warnings.push_back(*strength);
+        }
     }
 }
 
@@ -219,28 +300,48 @@ bool LooksLikeUtf16(std::string_view text) {
            (zeros[0] * 10 >= half * 9 && zeros[1] * 10 <= half);
 }
 
+// A line "Key: value" that sets `key` with ':' for '=', which the plug-in ignores.
+bool SetsWithColon(std::string_view line, std::string_view key) {
+    const std::string_view trimmed = ini::trimmed(line);
+    if (trimmed.size() <= key.size() || Folded(trimmed.substr(0, key.size())) != Folded(key)) {
+        return false;
+    }
+    return ini::trimmed(trimmed.substr(key.size())).starts_with(':');
+}
+
 // Where the settings were written, line by line, by the plug-in's own line rules.
 void LookThroughLines(SettingsCheck& check, char* text, std::size_t size) {
     ini::LineViews lines = ini::readLines(text, size);
     std::optional<std::string> section;  // as written; none above the first section line
     bool inMain = false;
+    bool setsAnything = false;
     while (const auto line = lines.next()) {
         const ini::IniLineParts parts = ini::classifyLine(*line);
         if (parts.kind == ini::IniLineKind::Section) {
             section = std::string(parts.name);
             inMain = Folded(parts.name) == "main";
-            check.mainSection = check.mainSection || inMain;
+            check.mainSections += inMain;
             continue;
+        }
+        if (parts.kind == ini::IniLineKind::Unrecognised && inMain) {
+            for (SettingCheck& setting : check.settings) {
+                if (SetsWithColon(*line, setting.setting->key)) {
+                    setting.withColon = ini::trimmed(*line);
+                }
+            }
         }
         if (parts.kind != ini::IniLineKind::KeyValue) {
             continue;
         }
+        setsAnything = true;
         const std::string key = ini::unescapeKey(parts.name);
         const std::string folded = Folded(key);
         for (SettingCheck& setting : check.settings) {
             const std::string wanted = Folded(setting.setting->key);
             if (folded == wanted) {
-                if (!inMain) {
+                if (inMain) {
+                    ++setting.times;
+                } else {
                     check.otherSection = section.value_or("");
                     check.beforeSections = !section;
                 }
@@ -249,6 +350,21 @@ void LookThroughLines(SettingsCheck& check, char* text, std::size_t size) {
             }
         }
     }
+    check.noSettingLines = !section && !setsAnything;
+}
+
+// A carriage return that does not end a line: the plug-in's reading drops it, joining the
+// lines on either side. Before a line feed, even after more returns or zero bytes, it is the
+// return of a Windows line end.
+bool HasLoneCarriageReturn(std::string_view text) {
+    for (std::size_t at = text.find('\r'); at != std::string_view::npos;
+         at = text.find('\r', at + 1)) {
+        const std::size_t next = text.find_first_not_of(std::string_view("\r\0", 2), at);
+        if (next != std::string_view::npos && text[next] != '\n') {
+            return true;
+        }
+    }
+    return false;
 }
 
 void LookThroughFile(SettingsCheck& check, const std::string& path) {
@@ -261,19 +377,48 @@ void LookThroughFile(SettingsCheck& check, const std::string& path) {
     if (!text || !bytes.read(0, {reinterpret_cast<std::uint8_t*>(text.get()), size})) {
         return;
     }
-    check.utf16 = LooksLikeUtf16({text.get(), size});
+    const std::string_view whole(text.get(), size);
+    check.utf16 = LooksLikeUtf16(whole);
+    check.carriageReturns = HasLoneCarriageReturn(whole);
+    check.blank = ini::trimmed(whole).empty();
     LookThroughLines(check, text.get(), size);
 }
 
 void AdviseAboutFile(const SettingsCheck& check, std::vector<Advice>& advice,
                      const std::string& name) {
+    const char* const copy = "opy velmorant.ini from the zip over it, then set your values.";
     if (check.utf16) {
-        advice.push_back({name + " is saved as UTF-16 (Unicode). The plug-in reads it byte by "
-                                 "byte, which can hide [MAIN] and the settings from it.",
+        advice.push_back({Concat({name,
+                                  " is saved as UTF-16 (Unicode). The plug-in reads it "
+                                  "byte by byte, which can hide [MAIN] and the settings "
+                                  "from it."}),
                           "Save it as UTF-8 or ANSI: in Notepad, File > Save As, Encoding."});
         return;
     }
-    if (check.mainSection) {
+    if (check.carriageReturns) {
+        advice.push_back({Concat({name,
+                                  " ends lines with a carriage return (CR) alone: the "
+                                  "plug-in ends a line only at a line feed, so it reads "
+                                  "the lines on either side as one."}),
+                          Concat({"Save it with Windows line ends (CR LF), as Notepad++ does "
+                                  "with Edit > EOL Conversion > Windows; or c",
+                                  copy})});
+        return;
+    }
+    if (check.blank || check.noSettingLines) {
+        advice.push_back(
+            {Concat({name, check.blank ? " is empty" : " has no section and no settings in it",
+                     ", so ", WhatNoSettingsGive(), "."}),
+             Concat({"C", copy})});
+        return;
+    }
+    if (check.mainSections > 1) {
+        advice.push_back({Concat({name, " has ", std::to_string(check.mainSections),
+                                  " [MAIN] sections. The plug-in reads them as one, in order: "
+                                  "of a setting given in more than one, the last line counts."}),
+                          "Merge them into one [MAIN] section."});
+    }
+    if (check.mainSection()) {
         return;
     }
     if (check.beforeSections) {
@@ -282,29 +427,52 @@ void AdviseAboutFile(const SettingsCheck& check, std::vector<Advice>& advice,
              "not see them.",
              "Put the line [MAIN] above them."});
     } else if (!check.otherSection.empty()) {
-        advice.push_back({"The settings are under [" + check.otherSection +
-                              "], not [MAIN], so the plug-in does not see them.",
-                          "Change the line [" + check.otherSection + "] to [MAIN]."});
+        advice.push_back({Concat({"The settings are under [", check.otherSection,
+                                  "], not [MAIN], so the plug-in does not see them."}),
+                          Concat({"Change the line [", check.otherSection, "] to [MAIN]."})});
     } else {
-        advice.push_back({name + " has no [MAIN] line, so the plug-in finds no settings in it.",
-                          "Put the line [MAIN] above " + EverySetting(false) + "."});
+        advice.push_back(
+            {Concat({name, " has no [MAIN] line, so the plug-in finds no settings in it."}),
+             Concat({"Put the line [MAIN] above ", EverySetting(false), "."})});
     }
 }
 
 void AdviseAboutMissingSetting(const SettingsCheck& check, SettingCheck& setting) {
-    const std::string key = setting.setting->key;
-    const std::string uses = "so the plug-in uses " + SettingText(setting.setting->missing);
-    if (!setting.misspelling.empty()) {
-        setting.warnings.push_back({setting.misspelling +
-                                        " in [MAIN] is not a setting Velmorant knows; it is "
-                                        "probably " +
-                                        key + " misspelt, " + uses + " for " + key + ".",
-                                    "Correct it to " + key + "."});
-    } else if (check.mainSection && !check.utf16) {
+    const std::string_view key = setting.setting->key;
+    const std::string missing = SettingText(setting.setting->missing);
+    if (!setting.withColon.empty()) {
+        const std::string_view value = ini::trimmed(
+            std::string_view(setting.withColon).substr(setting.withColon.find(':') + 1));
         setting.warnings.push_back(
-            {key + " is not set in [MAIN], " + uses + ".",
-             "Add the line " + ExampleLine(*setting.setting) + " under [MAIN]."});
+            {Concat({setting.withColon,
+                     " in [MAIN] has ':' where the plug-in needs '=', so the "
+                     "plug-in uses ",
+                     missing, " for ", key, "."}),
+             Concat({"Write ", key, " = ", value, "."})});
+    } else if (!setting.misspelling.empty()) {
+        setting.warnings.push_back(
+            {Concat({setting.misspelling,
+                     " in [MAIN] is not a setting Velmorant knows; it is probably ", key,
+                     " misspelt, so the plug-in uses ", missing, " for ", key, "."}),
+             Concat({"Correct it to ", key, "."})});
+    } else if (check.mainSection() && !check.utf16 && !check.carriageReturns) {
+        setting.warnings.push_back(
+            {Concat({key, " is not set in [MAIN], so the plug-in uses ", missing, "."}),
+             Concat({"Add the line ", ExampleLine(*setting.setting), " under [MAIN]."})});
     }
+}
+
+// A setting given on more than one line of [MAIN]: the plug-in keeps the last.
+void AdviseAboutRepeatedSetting(SettingCheck& setting) {
+    if (setting.times < 2) {
+        return;
+    }
+    const std::string_view key = setting.setting->key;
+    setting.warnings.insert(
+        setting.warnings.begin(),
+        {Concat({key, " is set ", std::to_string(setting.times),
+                 " times in [MAIN]: the plug-in takes the last, ", key, " = ", setting.text, "."}),
+         Concat({"Delete the ", key, " lines you do not mean, keeping one."})});
 }
 
 }  // namespace
@@ -319,8 +487,8 @@ SettingsCheck::SettingsCheck() {
 SettingsCheck CheckSettingsFile(const std::string& path) {
     SettingsCheck check;
     const PathKind kind = KindOfPath(path);
+    check.textFileBeside = KindOfPath(path + ".txt") == PathKind::File;
     if (kind == PathKind::Missing) {
-        check.textFileBeside = KindOfPath(path + ".txt") == PathKind::File;
         return check;
     }
     if (kind == PathKind::Folder) {
@@ -339,6 +507,7 @@ SettingsCheck CheckSettingsFile(const std::string& path) {
         if (setting.set) {
             setting.text = main->get(setting.setting->key);
             CheckValue(setting);
+            AdviseAboutRepeatedSetting(setting);
         } else {
             AdviseAboutMissingSetting(check, setting);
         }
@@ -351,30 +520,38 @@ std::vector<Advice> SettingsAdvice(const SettingsCheck& check, const std::string
     switch (check.file) {
         case SettingsCheck::File::Missing:
             if (check.textFileBeside) {
-                advice.push_back({name + " is missing, but " + name +
-                                      ".txt is here: Windows hides the ending .txt.",
-                                  "Rename " + name + ".txt to " + name +
-                                      " (in Explorer, View > File name extensions)."});
+                advice.push_back({Concat({name, " is missing, but ", name,
+                                          ".txt is here: Windows hides the ending .txt."}),
+                                  Concat({"Rename ", name, ".txt to ", name,
+                                          " (in Explorer, View > File name extensions)."})});
             } else {
                 advice.push_back(
-                    {name + " is not there, so " + WhatNoSettingsGive() +
-                         (WhatKeepsTheCameraStill(check) ? " and the camera never shakes" : "") +
-                         ".",
+                    {Concat({name, " is not there, so ", WhatNoSettingsGive(),
+                             WhatKeepsTheCameraStill(check) ? " and the camera never shakes" : "",
+                             "."}),
                      "Copy velmorant.ini from the zip next to the game's program."});
             }
             return advice;
         case SettingsCheck::File::Folder:
-            advice.push_back({name + " is a folder, not a settings file.",
+            advice.push_back({Concat({name, " is a folder, not a settings file."}),
                               "Remove that folder and copy velmorant.ini from the zip."});
             return advice;
         case SettingsCheck::File::Unreadable:
-            advice.push_back({name + " cannot be read, so " + WhatNoSettingsGive() + ".",
+            advice.push_back({Concat({name, " cannot be read, so ", WhatNoSettingsGive(), "."}),
                               "Check that it is yours to read, or copy it again from the zip."});
             return advice;
         case SettingsCheck::File::Read:
             break;
     }
     AdviseAboutFile(check, advice, name);
+    if (check.textFileBeside) {
+        advice.push_back({Concat({name,
+                                  ".txt is here too, which the plug-in never reads "
+                                  "(Explorer may show both as ",
+                                  name, ")."}),
+                          Concat({"Copy any change you made in ", name, ".txt into ", name,
+                                  ", then delete ", name, ".txt."})});
+    }
     for (const SettingCheck& setting : check.settings) {
         advice.insert(advice.end(), setting.warnings.begin(), setting.warnings.end());
     }
@@ -387,9 +564,6 @@ std::optional<StillCamera> WhatKeepsTheCameraStill(const SettingsCheck& check) {
         // Written as a plain 0, its one warning is that the shake is off.
         return StillCamera{
             &intensity, intensity.warnings.size() == 1 ? " is 0, the shake is off" : " reads as 0"};
-    }
-    if (std::isnan(intensity.value)) {
-        return StillCamera{&intensity, " is not a number (NaN)"};
     }
     const SettingCheck& required = check.of(core::RequiredSpeed);
     if (std::isnan(required.value)) {

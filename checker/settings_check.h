@@ -24,6 +24,8 @@ struct SettingCheck {
     std::string text;              // its value as written, when set
     float value = 0.0f;            // what the plug-in will use
     std::string misspelling;       // a key in [MAIN], as written, probably meant to be this one
+    std::string withColon;         // a line in [MAIN] giving it with ':' for '=', as written
+    std::size_t times = 0;         // the lines of [MAIN] that set it: the last one counts
     std::vector<Advice> warnings;  // about the value as written
 };
 
@@ -38,9 +40,13 @@ struct SettingsCheck {
         Unreadable,  // there, but the plug-in cannot read it
     };
     File file = File::Missing;
-    bool textFileBeside = false;  // a missing velmorant.ini with velmorant.ini.txt beside it
-    bool utf16 = false;           // saved as UTF-16, with or without a byte-order mark
-    bool mainSection = false;     // a [MAIN] line the plug-in recognises
+    [[nodiscard]] bool mainSection() const { return mainSections != 0; }
+    bool textFileBeside = false;   // velmorant.ini.txt beside it, or in its place
+    bool utf16 = false;            // saved as UTF-16, with or without a byte-order mark
+    bool carriageReturns = false;  // a line ended by a carriage return alone, which joins lines
+    bool blank = false;            // nothing but whitespace
+    bool noSettingLines = false;   // no section line and no line that sets anything
+    std::size_t mainSections = 0;  // [MAIN] lines the plug-in recognises
     // When a setting is missing from [MAIN] but written elsewhere: the section it is under, as
     // written, or empty with `beforeSections` when it stands above every section line.
     std::string otherSection;

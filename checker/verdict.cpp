@@ -1,7 +1,9 @@
 #include "checker/verdict.h"
 
+#include <cmath>
 #include <optional>
 
+#include "checker/concat.h"
 #include "checker/setting_text.h"
 #include "core/settings.h"
 #include "host/build_signatures.h"
@@ -36,47 +38,58 @@ std::optional<std::string> GameReason(const GameIdentification& game) {
     return std::nullopt;
 }
 
-std::optional<std::string> PluginReason(const PluginInstallation& plugin) {
+// What keeps the plug-in from being loaded, in words that follow its name.
+const char* PluginReason(const PluginInstallation& plugin) {
     using State = PluginInstallation::State;
     switch (plugin.state) {
         case State::Missing:
-            return std::string(PluginFileName) + " is missing";
+            return " is missing";
         case State::NotVelmorant:
-            return std::string(PluginFileName) + " is not Velmorant";
+            return " is not Velmorant";
         case State::NotX86:
-            return std::string(PluginFileName) + " is not a 32-bit library";
+            return " is not a 32-bit library";
         case State::Unreadable:  // what it is cannot be told
         case State::Installed:
-            return std::nullopt;
+            return nullptr;
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+// What of the file, in words that follow its name, keeps every setting at its missing value;
+// nothing when the file was read with a [MAIN] section.
+const char* WhatOfTheFile(const SettingsCheck& settings) {
+    switch (settings.file) {
+        case SettingsCheck::File::Missing:
+            return settings.textFileBeside ? " has .txt added to its name" : " is missing";
+        case SettingsCheck::File::Folder:
+            return " is a folder";
+        case SettingsCheck::File::Unreadable:
+            return " cannot be read";
+        case SettingsCheck::File::Read:
+            break;
+    }
+    return settings.utf16             ? " is saved as UTF-16"
+           : settings.carriageReturns ? " ends lines with CR alone"
+           : settings.blank           ? " is empty"
+           : settings.noSettingLines  ? " has no settings in it"
+           : !settings.mainSection()  ? " has no [MAIN] line"
+                                      : nullptr;
 }
 
 // Why `setting` holds its missing value, which keeps the camera still.
 std::string WhyMissing(const SettingsCheck& settings, const SettingCheck& setting,
                        const std::string& name) {
-    switch (settings.file) {
-        case SettingsCheck::File::Missing:
-            return settings.textFileBeside ? name + " is named " + name + ".txt"
-                                           : name + " is missing";
-        case SettingsCheck::File::Folder:
-            return name + " is a folder";
-        case SettingsCheck::File::Unreadable:
-            return name + " cannot be read";
-        case SettingsCheck::File::Read:
-            break;
+    if (const char* what = WhatOfTheFile(settings)) {
+        return Concat({name, what});
     }
-    if (settings.utf16) {
-        return name + " is saved as UTF-16";
+    const std::string_view key = setting.setting->key;
+    if (!setting.withColon.empty()) {
+        return Concat({key, " has ':' for '='"});
     }
-    if (!settings.mainSection) {
-        return name + " has no [MAIN] line";
-    }
-    const std::string key = setting.setting->key;
     if (!setting.misspelling.empty()) {
-        return key + " is spelt " + setting.misspelling;
+        return Concat({key, " is spelt ", setting.misspelling});
     }
-    return key + " is not set";
+    return Concat({key, " is not set"});
 }
 
 std::optional<std::string> SettingsReason(const SettingsCheck& settings, const std::string& name) {
@@ -93,7 +106,7 @@ std::optional<std::string> SettingsReason(const SettingsCheck& settings, const s
 
 std::string FromWhatSpeed(float required) {
     if (required < 0.0f) {
-        return "at any speed, even standing still";
+        return "whenever the vehicle moves (and asks for a shake standing still)";
     }
     if (required == 0.0f) {
         return "whenever the vehicle moves";
@@ -107,30 +120,38 @@ Verdict DecideVerdict(const GameIdentification& game, const PluginInstallation& 
                       const SettingsCheck& settings, const std::string& settingsName) {
     if (const auto reason = GameReason(game)) {
         return {Outcome::DoesNothing,
-                "Result: Velmorant will do nothing in this game: " + *reason + "."};
+                Concat({"Result: Velmorant will do nothing in this game: ", *reason, "."})};
     }
     if (game.kind == GameIdentification::Kind::Packed) {
         return {Outcome::CannotTell,
                 "Result: cannot tell if Velmorant works: the game's program is packed."};
     }
     if (plugin.state == PluginInstallation::State::Unreadable) {
-        return {Outcome::CannotTell, "Result: cannot tell if Velmorant works: " +
-                                         std::string(PluginFileName) + " cannot be read."};
+        return {Outcome::CannotTell, Concat({"Result: cannot tell if Velmorant works: ",
+                                             PluginFileName, " cannot be read."})};
     }
-    if (const auto reason = PluginReason(plugin)) {
-        return {Outcome::NotInstalled, "Result: Velmorant is not installed: " + *reason + "."};
+    if (const char* reason = PluginReason(plugin)) {
+        return {Outcome::NotInstalled,
+                Concat({"Result: Velmorant is not installed: ", PluginFileName, reason, "."})};
     }
-    // A long name the player chose would not leave the verdict on one line.
-    const std::string name = settingsName.size() <= 24 ? settingsName : "the settings file";
-    if (const auto reason = SettingsReason(settings, name)) {
-        return {Outcome::NeverShakes, "Result: the camera will never shake: " + *reason + "."};
+    if (const auto reason = SettingsReason(settings, settingsName)) {
+        return {Outcome::NeverShakes,
+                Concat({"Result: the camera will never shake: ", *reason, "."})};
     }
-    return {Outcome::WillShake, "Result: the camera will shake " +
-                                    FromWhatSpeed(settings.of(core::RequiredSpeed).value) + "."};
+    if (std::isnan(settings.of(core::ShakeIntensity).value)) {
+        return {Outcome::CannotTell,
+                "Result: cannot tell what the camera does: the plug-in passes the game a "
+                "strength of NaN."};
+    }
+    // Nothing here can tell whether the game loads the plug-in: it does not by itself.
+    return {Outcome::WillShake,
+            Concat({"Result: the camera will shake ",
+                    FromWhatSpeed(settings.of(core::RequiredSpeed).value),
+                    ", once a plug-in loader loads ", PluginFileName, " into the game."})};
 }
 
-int ExitStatus(Outcome outcome) {
-    return outcome == Outcome::WillShake ? 0 : 1;
+int ExitStatus(Outcome outcome, std::size_t problems) {
+    return outcome == Outcome::WillShake && problems == 0 ? 0 : 1;
 }
 
 }  // namespace checker

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "checker/game_folder.h"
@@ -13,8 +14,8 @@ enum class Outcome {
     WillShake,     // the camera will shake, from some speed on
     NeverShakes,   // installed in a game it works in, but the settings keep the camera still
     DoesNothing,   // the game is not one the plug-in works in
-    CannotTell,    // the game's program does not show its build until it runs, or the
-                   // plug-in's file cannot be read
+    CannotTell,    // the game's program does not show its build until it runs, the
+                   // plug-in's file cannot be read, or the game is passed a shake of no number
     NotInstalled,  // no working copy of the plug-in where the game loads it
 };
 
@@ -28,7 +29,7 @@ struct Verdict {
 Verdict DecideVerdict(const GameIdentification& game, const PluginInstallation& plugin,
                       const SettingsCheck& settings, const std::string& settingsName);
 
-// 0 only when the camera will shake.
-int ExitStatus(Outcome outcome);
+// 0 only when the camera will shake and the report names no problem: nothing needs a look.
+int ExitStatus(Outcome outcome, std::size_t problems);
 
 }  // namespace checker

@@ -91,7 +91,8 @@ TEST_F(CheckerProgramTest, TakesAnyNameFromItsCommandLineAndPrintsItInUtf8) {
                 << run.output;
             EXPECT_NE(run.output.find(reinterpret_cast<const char*>(folderName)), std::string::npos)
                 << run.output;
-            EXPECT_NE(run.output.find("Result: the camera will shake at speeds above 2."),
+            EXPECT_NE(run.output.find(
+                          "Result: the camera will shake at speeds above 2, once a plug-in loader"),
                       std::string::npos)
                 << run.output;
             // Started from a command prompt, whose window stays: no wait for Enter.

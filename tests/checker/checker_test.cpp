@@ -25,8 +25,9 @@ struct CheckRun {
     int status;
     std::string output;
     std::vector<std::string> lines;
-    bool inputLeft;      // whether the run left its input unread
-    std::string joined;  // the output with each line's continuations joined to it
+    bool inputLeft;                       // whether the run left its input unread
+    std::string joined;                   // the output with each line's continuations joined to it
+    std::vector<std::string> paragraphs;  // the lines of `joined`
 };
 
 // `output` with every line break that continues a line (one followed by an indent) made a
@@ -63,11 +64,15 @@ CheckRun Check(const std::vector<fs::path>& arguments, bool ownConsole = false) 
     }
     RecordingConsole console;
     const int status = RunChecker(start, console);
-    CheckRun run{status, console.output, {}, !console.waited, {}};
+    CheckRun run{status, console.output, {}, !console.waited, {}, {}};
     run.joined = Joined(run.output);
     std::istringstream lines(run.output);
     for (std::string line; std::getline(lines, line);) {
         run.lines.push_back(line);
+    }
+    std::istringstream paragraphs(run.joined);
+    for (std::string paragraph; std::getline(paragraphs, paragraph);) {
+        run.paragraphs.push_back(paragraph);
     }
     return run;
 }
@@ -179,40 +184,46 @@ protected:
     }
 };
 
+// The verdict, its lines joined (as each problem is joined with what to do, and a section of
+// the report with its indented lines): the last paragraph before the prompt to close.
+const std::string& VerdictOf(const CheckRun& run) {
+    const bool prompt = run.paragraphs.back() == "Press Enter to close.";
+    return run.paragraphs[run.paragraphs.size() - (prompt ? 2 : 1)];
+}
+
 // Every line fits the console, the verdict is the last (before the prompt to close), each
-// problem is followed by what to do, and nothing above a verdict that the camera will shake
-// says that it will not.
+// problem is followed by what to do, nothing above a verdict that the camera will shake says
+// that it will not, and the exit status is 0 only for that verdict with no problem named.
 void ExpectAPlayersReport(const CheckRun& run, bool ownConsole) {
     ASSERT_FALSE(run.lines.empty());
     for (const std::string& line : run.lines) {
         EXPECT_LE(DisplayWidth(line), ConsoleColumns) << line;
     }
-    std::size_t last = run.lines.size() - 1;
+    const std::vector<std::string>& paragraphs = run.paragraphs;
+    std::size_t last = paragraphs.size() - 1;
     if (ownConsole) {
-        EXPECT_EQ(run.lines[last], "Press Enter to close.");
+        EXPECT_EQ(paragraphs[last], "Press Enter to close.");
         EXPECT_FALSE(run.inputLeft) << "it did not wait for Enter";
         --last;
     } else {
         EXPECT_TRUE(run.inputLeft) << "it waited for Enter";
     }
-    const std::optional<Outcome> outcome = OutcomeOf(run.lines[last]);
-    ASSERT_TRUE(outcome) << run.lines[last];
+    const std::optional<Outcome> outcome = OutcomeOf(paragraphs[last]);
+    ASSERT_TRUE(outcome) << paragraphs[last];
+    bool problems = false;
     for (std::size_t i = 0; i < last; ++i) {
-        EXPECT_FALSE(OutcomeOf(run.lines[i])) << "a second verdict: " << run.lines[i];
-        if (run.lines[i].starts_with("Problem: ")) {
-            std::size_t next = i + 1;
-            while (next < last && run.lines[next].starts_with("  ") &&
-                   !run.lines[next].starts_with("  What to do: ")) {
-                ++next;
-            }
-            EXPECT_TRUE(run.lines[next].starts_with("  What to do: ")) << run.lines[i];
+        EXPECT_FALSE(OutcomeOf(paragraphs[i])) << "a second verdict: " << paragraphs[i];
+        if (paragraphs[i].starts_with("Problem: ")) {
+            problems = true;
+            EXPECT_NE(paragraphs[i].find(". What to do: "), std::string::npos) << paragraphs[i];
         }
         if (*outcome == Outcome::WillShake) {
             for (const char* denial : {"never shake", "does nothing", "cannot load", "not found"}) {
-                EXPECT_EQ(run.lines[i].find(denial), std::string::npos) << run.lines[i];
+                EXPECT_EQ(paragraphs[i].find(denial), std::string::npos) << paragraphs[i];
             }
         }
     }
+    EXPECT_EQ(run.status, *outcome == Outcome::WillShake && !problems ? 0 : 1) << run.output;
 }
 
 TEST_F(CheckerTest, EachInstallationGetsTheOneOutcomeItsFindingsLeadTo) {
@@ -421,7 +432,7 @@ TEST_F(CheckerTest, EachInstallationGetsTheOneOutcomeItsFindingsLeadTo) {
          Outcome::NeverShakes,
          {"ShakeIntensity"},
          {}},
-        {"intensity NaN", settings("ShakeIntensity = nan\n"), Outcome::NeverShakes, {"NaN"}, {}},
+        {"intensity NaN", settings("ShakeIntensity = nan\n"), Outcome::CannotTell, {"NaN"}, {}},
         {"speed NaN", settings("RequiredSpeed = NAN\n"), Outcome::NeverShakes, {"NaN"}, {}},
         {"speed infinite",
          settings("RequiredSpeed = 1e39\n"),
@@ -446,7 +457,7 @@ TEST_F(CheckerTest, EachInstallationGetsTheOneOutcomeItsFindingsLeadTo) {
         {"negative intensity",
          settings("ShakeIntensity = -1\n"),
          Outcome::WillShake,
-         {"negative strength"},
+         {"a strength below 0", "set 2 times"},
          {}},
     };
     int number = 0;
@@ -474,9 +485,7 @@ TEST_F(CheckerTest, EachInstallationGetsTheOneOutcomeItsFindingsLeadTo) {
             const CheckRun run = Check(start.arguments, start.ownConsole);
             fs::current_path(folder);
             ExpectAPlayersReport(run, start.ownConsole);
-            const std::size_t verdict = run.lines.size() - (start.ownConsole ? 2 : 1);
-            EXPECT_EQ(OutcomeOf(run.lines[verdict]), c.outcome) << run.output;
-            EXPECT_EQ(run.status, c.outcome == Outcome::WillShake ? 0 : 1) << run.output;
+            EXPECT_EQ(OutcomeOf(VerdictOf(run)), c.outcome) << run.output;
             for (const std::string& name : c.mentions) {
                 EXPECT_NE(run.joined.find(name), std::string::npos) << name << " in\n"
                                                                     << run.output;
@@ -486,6 +495,116 @@ TEST_F(CheckerTest, EachInstallationGetsTheOneOutcomeItsFindingsLeadTo) {
                                                                     << run.output;
             }
         }
+    }
+}
+
+// Each cause the report names, in its exact words, with the exit status: 0 only when the camera
+// will shake and no problem is named.
+TEST_F(CheckerTest, EachCauseIsNamedInWordsThatFixItAndTheStatusFollowsTheRule) {
+    struct Case {
+        std::string name;
+        Folder folder;
+        std::string from;  // where the compared part of the report begins
+        std::string tail;  // the report from there on, as it reads unwrapped
+        int status;
+    };
+    const auto settings = [](const std::string& text) {
+        Folder folder;
+        folder.settings = text;
+        return folder;
+    };
+    Folder noPlugin;
+    noPlugin.plugin.reset();
+    Folder older;
+    older.plugin = Library{0, 1, 9};
+    const Case cases[] = {
+        {"no velmorant.dll", noPlugin, "Plug-in: ",
+         "Plug-in: not found.\nProblem: velmorant.dll is not in the game's folder, so no "
+         "plug-in loader can load it from here. What "
+         "to do: Copy velmorant.dll from the zip next to the game's program.\nSettings: "
+         "velmorant.ini, which the plug-in reads in the folder the game runs in (the "
+         "game's folder, unless a shortcut starts it elsewhere). ShakeIntensity = 0.05 "
+         "RequiredSpeed = 0.5 No shake at or below speed 0.5; at speed 1 the strength "
+         "is 0.05.\nResult: Velmorant is not installed: velmorant.dll is missing.\n",
+         1},
+        {"lines ended by CR alone",
+         settings("[MAIN]\rShakeIntensity = 0.05\rRequiredSpeed = 0.5\r"), "Settings: ",
+         "Settings: velmorant.ini, which the plug-in reads in the folder the game runs "
+         "in (the game's folder, unless a shortcut starts it elsewhere). ShakeIntensity "
+         "= 0 (not set) RequiredSpeed = 0 (not set)\nProblem: velmorant.ini ends lines "
+         "with a carriage return (CR) alone: the plug-in ends a line only at a line "
+         "feed, so it reads the lines on either side as one. What to do: Save it with "
+         "Windows line ends (CR LF), as Notepad++ does with Edit > EOL "
+         "Conversion > Windows; or copy velmorant.ini from the zip over it, then set "
+         "your values.\nResult: the camera will never shake: velmorant.ini ends lines "
+         "with CR alone.\n",
+         1},
+        {"a percentage", settings("[MAIN]\nShakeIntensity = 5%\nRequiredSpeed = 0.5\n"),
+         "Settings: ",
+         "Settings: velmorant.ini, which the plug-in reads in the folder the game runs "
+         "in (the game's folder, unless a shortcut starts it elsewhere). ShakeIntensity "
+         "= 5 RequiredSpeed = 0.5 No shake at or below speed 0.5; at speed 1 the "
+         "strength is 5.\nProblem: ShakeIntensity = 5% is read as 5: the plug-in ignores "
+         "the %, and 5 is 100 times the sample file's 0.05. What to do: Write the "
+         "number without %: 5% is ShakeIntensity = 0.05.\nResult: the camera will shake "
+         "at speeds above 0.5, once a plug-in loader loads velmorant.dll into the game.\n",
+         1},
+        {"an empty file", settings(""), "Settings: ",
+         "Settings: velmorant.ini, which the plug-in reads in the folder the game runs "
+         "in (the game's folder, unless a shortcut starts it elsewhere). ShakeIntensity "
+         "= 0 (not set) RequiredSpeed = 0 (not set)\nProblem: velmorant.ini is empty, so "
+         "both settings are 0. What to do: Copy velmorant.ini from the zip over it, "
+         "then set your values.\nResult: the camera will never shake: velmorant.ini is "
+         "empty.\n",
+         1},
+        {"':' for '='", settings("[MAIN]\nShakeIntensity: 0.05\nRequiredSpeed = 0.5\n"),
+         "Settings: ",
+         "Settings: velmorant.ini, which the plug-in reads in the folder the game runs "
+         "in (the game's folder, unless a shortcut starts it elsewhere). ShakeIntensity "
+         "= 0 (not set) RequiredSpeed = 0.5\nProblem: ShakeIntensity: 0.05 in [MAIN] has "
+         "':' where the plug-in needs '=', so the plug-in uses 0 for ShakeIntensity. "
+         "What to do: Write ShakeIntensity = 0.05.\nResult: the camera will never shake: "
+         "ShakeIntensity has ':' for '='.\n",
+         1},
+        {"a decimal comma read as 0",
+         settings("[MAIN]\nShakeIntensity = 0.05\nRequiredSpeed = 0,5\n"), "Settings: ",
+         "Settings: velmorant.ini, which the plug-in reads in the folder the game runs "
+         "in (the game's folder, unless a shortcut starts it elsewhere). ShakeIntensity "
+         "= 0.05 RequiredSpeed = 0 No shake standing still; at speed 1 the strength is "
+         "0.05.\nProblem: RequiredSpeed = 0,5 is read as 0: what follows the number is "
+         "ignored. What to do: Numbers take a point, not a comma: write 0.5.\nResult: "
+         "the camera will shake whenever the vehicle moves, once a plug-in loader loads "
+         "velmorant.dll into the game.\n",
+         1},
+        {"an older plug-in", older, "Plug-in: ",
+         "Plug-in: velmorant.dll, version 0.1.9.\nProblem: It is older than this check, "
+         "which tells what version 0.2.0 does. What to do: Copy velmorant.dll from this "
+         "check's zip over it.\nSettings: velmorant.ini, which the plug-in reads in the "
+         "folder the game runs in (the game's folder, unless a shortcut starts it "
+         "elsewhere). ShakeIntensity = 0.05 RequiredSpeed = 0.5 No shake at or below "
+         "speed 0.5; at speed 1 the strength is 0.05.\nResult: the camera will shake at "
+         "speeds above 0.5, once a plug-in loader loads velmorant.dll into the game.\n",
+         1},
+        {"all well",
+         {},
+         "Settings: ",
+         "Settings: velmorant.ini, which the plug-in reads in the folder the game runs "
+         "in (the game's folder, unless a shortcut starts it elsewhere). ShakeIntensity "
+         "= 0.05 RequiredSpeed = 0.5 No shake at or below speed 0.5; at speed 1 the "
+         "strength is 0.05.\nResult: the camera will shake at speeds above 0.5, once a "
+         "plug-in loader loads velmorant.dll into the game.\n",
+         0},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path game = makeFolder("cause" + std::to_string(++number), c.folder);
+        fs::current_path(game);
+        const CheckRun run = Check({});
+        fs::current_path(folder);
+        ExpectAPlayersReport(run, false);
+        EXPECT_EQ(run.joined.substr(run.joined.find(c.from)), Joined(c.tail)) << run.output;
+        EXPECT_EQ(run.status, c.status);
     }
 }
 
@@ -501,8 +620,8 @@ TEST_F(CheckerTest, APlugInThatCannotBeReadIsSaidToBeUnreadableWithWhatToDo) {
         fs::current_path(folder);
     }
     ExpectAPlayersReport(run, false);
-    EXPECT_EQ(OutcomeOf(run.lines.back()), Outcome::CannotTell) << run.output;
-    EXPECT_EQ(run.lines.back(),
+    EXPECT_EQ(OutcomeOf(VerdictOf(run)), Outcome::CannotTell) << run.output;
+    EXPECT_EQ(VerdictOf(run),
               "Result: cannot tell if Velmorant works: velmorant.dll cannot be read.");
     for (const char* said : {"velmorant.dll here cannot be read", "Close the program that holds it",
                              "yours to read"}) {
@@ -517,24 +636,74 @@ TEST_F(CheckerTest, APlugInThatCannotBeReadIsSaidToBeUnreadableWithWhatToDo) {
     fs::current_path(folder);
 }
 
-TEST_F(CheckerTest, SettingsAreReadWhereThePlugInReadsThemOrWhereNamed) {
+// The settings judged are those the plug-in reads, in the game's folder; a file named on the
+// command line is compared with them, and never taken in their place.
+TEST_F(CheckerTest, TheGamesSettingsAreJudgedAndANamedFileIsComparedWithThem) {
     fs::create_directory("game");
     WriteGame("game/game.exe", 1001);
     WriteLibrary("game/velmorant.dll", {});
     writeFile("game/velmorant.ini", "[MAIN]\nShakeIntensity=2\nRequiredSpeed=3\n");
-    writeFile("velmorant.ini", "[MAIN]\nShakeIntensity=7\nRequiredSpeed=8\n");
-
-    // Named program: its folder is the game's working folder, whatever the current one is.
-    const CheckRun beside = Check({"game/game.exe"});
-    EXPECT_EQ(beside.status, 0) << beside.output;
-    EXPECT_NE(beside.output.find("ShakeIntensity = 2\n"), std::string::npos) << beside.output;
-    EXPECT_NE(beside.output.find("above 3."), std::string::npos) << beside.output;
-
-    // A named settings file is read, and said to be other than the plug-in's own choice.
-    const CheckRun named = Check({"game/game.exe", "velmorant.ini"});
-    EXPECT_NE(named.output.find("ShakeIntensity = 7\n"), std::string::npos) << named.output;
-    EXPECT_NE(named.joined.find((folder / "velmorant.ini").string()), std::string::npos)
-        << named.output;
+    writeFile("velmorant.ini", "[MAIN]\nShakeIntensity=7\nRequiredSpeed=3\n");
+    fs::create_directory("bare");
+    WriteGame("bare/game.exe", 1001);
+    WriteLibrary("bare/velmorant.dll", {});
+    struct Case {
+        std::string name;
+        std::vector<fs::path> arguments;
+        std::string tail;  // the report from its settings on, as it reads unwrapped
+        int status;
+    };
+    const std::string named = (folder / "velmorant.ini").string();
+    const std::string judged =
+        "Settings: velmorant.ini, which the plug-in reads in the folder the game runs in (the "
+        "game's folder, unless a shortcut starts it elsewhere).\n";
+    const Case cases[] = {
+        {"the game's program",
+         {"game/game.exe"},
+         judged +
+             "  ShakeIntensity = 2\n  RequiredSpeed = 3\n  No shake at or below speed 3; at "
+             "speed 6 the strength is 12.\nResult: the camera will shake at speeds above 3, once "
+             "a plug-in loader loads velmorant.dll into the game.\n",
+         0},
+        {"the game's own settings named",
+         {"game/game.exe", "game/velmorant.ini"},
+         judged +
+             "  ShakeIntensity = 2\n  RequiredSpeed = 3\n  No shake at or below speed 3; at "
+             "speed 6 the strength is 12.\nResult: the camera will shake at speeds above 3, once "
+             "a plug-in loader loads velmorant.dll into the game.\n",
+         0},
+        {"other settings named",
+         {"game/game.exe", "velmorant.ini"},
+         judged +
+             "  ShakeIntensity = 2\n  RequiredSpeed = 3\n  No shake at or below speed 3; at "
+             "speed 6 the strength is 12.\nNamed settings: " +
+             named +
+             ", which the plug-in does not read.\nProblem: It differs from the game's "
+             "velmorant.ini, which the plug-in reads: ShakeIntensity = 7 (the game's: 2).\n  "
+             "What to do: If the named file holds the settings you want, copy it over the "
+             "game's velmorant.ini.\nResult: the camera will shake at speeds above 3, once a "
+             "plug-in loader loads velmorant.dll into the game.\n",
+         1},
+        {"settings named while the game's folder has none",
+         {"bare/game.exe", "velmorant.ini"},
+         judged +
+             "Problem: velmorant.ini is not there, so both settings are 0 and the camera never "
+             "shakes.\n  What to do: Copy velmorant.ini from the zip next to the game's "
+             "program.\nNamed settings: " +
+             named +
+             ", which the plug-in does not read.\nProblem: The game's folder has no "
+             "velmorant.ini the plug-in can read: these settings go unused.\n  What "
+             "to do: Copy the named file into the game's folder as velmorant.ini.\nResult: the "
+             "camera will never shake: velmorant.ini is missing.\n",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CheckRun run = Check(c.arguments);
+        ExpectAPlayersReport(run, false);
+        EXPECT_EQ(run.joined.substr(run.joined.find("Settings: ")), Joined(c.tail)) << run.output;
+        EXPECT_EQ(run.status, c.status);
+    }
     EXPECT_EQ(fs::current_path(), folder) << "the check left the working folder changed";
 }
 
@@ -615,7 +784,7 @@ TEST_F(CheckerTest, AProgramThatIsNoGameIsNamedWithWhatToDo) {
         Pe32Writer::write("odd.exe", c.bytes);
         const CheckRun run = Check({"odd.exe"});
         ExpectAPlayersReport(run, false);
-        EXPECT_EQ(OutcomeOf(run.lines.back()), Outcome::DoesNothing) << run.output;
+        EXPECT_EQ(OutcomeOf(VerdictOf(run)), Outcome::DoesNothing) << run.output;
         EXPECT_NE(run.output.find("Problem: odd.exe"), std::string::npos) << run.output;
         for (const char* jargon : {"MZ", "PE", "header", "section", "truncated", "inert"}) {
             EXPECT_EQ(run.output.find(jargon), std::string::npos) << jargon << " in\n"

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace checker {
 namespace {
@@ -47,6 +49,46 @@ TEST(PlainLinesTest, LongTextBreaksAtSpacesAndLongWordsWhereTheLineEnds) {
         EXPECT_EQ(joined, text);
     }
     EXPECT_EQ(Wrapped("short", 2), "short\n");
+}
+
+// A path is one word with spaces that never end a line: it breaks only after a separator, so
+// that no folder's or file's name is split, and a name of its own goes whole to the next line.
+TEST(PlainLinesTest, APathBreaksOnlyAfterASeparator) {
+    for (const char separator : {'\\', '/'}) {
+        SCOPED_TRACE(separator);
+        std::vector<std::string> names;
+        for (const char* name :
+             {"C:", "Program Files (x86)", "Some Publisher", "The Long Game Name",
+              "Game of the Year Edition", "velmorant.ini"}) {
+            names.push_back(name);
+        }
+        std::string path;
+        for (const std::string& name : names) {
+            path += (path.empty() ? "" : std::string(1, separator)) + name;
+        }
+        std::string word = path;
+        std::replace(word.begin(), word.end(), ' ', NonBreakingSpace);
+        const std::string wrapped = Wrapped("Settings: " + word + ", which is named.", 2);
+        std::istringstream lines(wrapped);
+        std::string joined;
+        int count = 0;
+        for (std::string line; std::getline(lines, line); ++count) {
+            EXPECT_LE(DisplayWidth(line), ConsoleColumns) << line;
+            EXPECT_EQ(line.find(NonBreakingSpace), std::string::npos) << line;
+            if (count > 0) {
+                ASSERT_TRUE(line.starts_with("  ")) << line;
+                line.erase(0, 2);
+            }
+            joined += line;
+        }
+        EXPECT_GT(count, 1);
+        EXPECT_EQ(wrapped[wrapped.find('\n') - 1], separator) << wrapped;
+        // Lines end after a separator: joined without spaces, they give the text back.
+        EXPECT_EQ(joined, "Settings: " + path + ", which is named.");
+        for (const std::string& name : names) {
+            EXPECT_NE(wrapped.find(name), std::string::npos) << name << " split in\n" << wrapped;
+        }
+    }
 }
 
 TEST(PlainLinesTest, ALineAsWideAsTheConsoleStaysWhole) {

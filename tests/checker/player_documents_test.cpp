@@ -8,14 +8,17 @@
 #include <string_view>
 #include <vector>
 
+#include "checker/plain_lines.h"
 #include "checker/setting_text.h"
 #include "checker/settings_check.h"
 #include "core/round_to_float.h"
 #include "core/settings.h"
 #include "core/settings_loader.h"
+#include "player_licence.h"
 #include "player_readme.h"
 #include "sample_ini.h"
 #include "support/scratch_folder.h"
+#include "velmorant_version.h"
 
 using core::LoadSettings;
 using core::RoundToFloat;
@@ -169,6 +172,36 @@ TEST_F(PlayerDocumentsTest, TheSampleAndTheReadmeSayWhatEverySettingMeans) {
                   std::string::npos);
         EXPECT_TRUE(ListsWithMeaning(playerReadme, key, setting.meaning));
     }
+}
+
+// Notepad and a console window of 80 columns show every line whole.
+TEST_F(PlayerDocumentsTest, EveryLineOfThePlayersTextsFitsEightyColumns) {
+    for (const auto& [name, text] :
+         {std::pair{"README", playerReadme}, std::pair{"sample", sampleIni},
+          std::pair{"licence", playerLicence}}) {
+        SCOPED_TRACE(name);
+        std::istringstream lines(text);
+        int number = 0;
+        for (std::string line; std::getline(lines, line);) {
+            ++number;
+            EXPECT_LE(DisplayWidth(line), ConsoleColumns) << "line " << number << ": " << line;
+        }
+        EXPECT_GT(number, 10);
+    }
+}
+
+// The zip carries the licence the README names, and the README's changes begin with the version
+// it is part of.
+TEST_F(PlayerDocumentsTest, TheReadmeNamesTheLicenceAndItsVersionsChanges) {
+    const std::string licence = playerLicence;
+    EXPECT_TRUE(
+        licence.starts_with("MIT License\n\nCopyright (c) 2026 the Velmorant developers\n"));
+    const std::string readme = playerReadme;
+    EXPECT_NE(readme.find("\n  LICENSE.txt           the licence (MIT)\n"), std::string::npos);
+    const std::size_t changes = readme.find("\nChanges\n-------\n");
+    ASSERT_NE(changes, std::string::npos);
+    EXPECT_EQ(readme.find(std::string(VelmorantVersion) + "  ", changes),
+              changes + std::string("\nChanges\n-------\n").size());
 }
 
 }  // namespace

@@ -85,18 +85,117 @@ TEST_F(SettingsCheckTest, EachTroubleGetsAWarningSayingWhatThePlugInWillDo) {
          "[MAIN]\nShakeIntensity=1\nRequiredSpeed=-1e300\n",
          1,
          -infinity,
-         {"beyond the largest number", "shakes even when the vehicle stands still"}},
+         {"beyond the largest number",
+          "every speed is above it, so the plug-in asks for a shake of strength 0 even while the "
+          "vehicle stands still.",
+          "To shake at any movement and never standing still, write RequiredSpeed = 0."}},
         {"NaN",
          "[MAIN]\nShakeIntensity=nan\nRequiredSpeed=NaN\n",
          nan,
          nan,
-         {"(NaN)", "never shakes", "(NaN)", "never shakes"}},
+         {"ShakeIntensity = nan is not a number (NaN): each time it shakes the camera, the "
+          "plug-in passes the game a strength of NaN.",
+          "Write a number, for example ShakeIntensity = 0.05.",
+          "RequiredSpeed = NaN is not a number (NaN): no speed compares above it, so the camera "
+          "never shakes."}},
         {"negative",
          "[MAIN]\nShakeIntensity=-0.5\nRequiredSpeed=-1\n",
          -0.5f,
          -1,
-         {"-0.5 is below 0: the camera is asked to shake at a negative strength",
-          "-1 is below 0: every speed is above it"}},
+         {"ShakeIntensity = -0.5 is below 0: each time it shakes the camera, the plug-in passes "
+          "the game a strength below 0 (the speed times it).",
+          "For a shake, write a number above 0, for example ShakeIntensity = 0.05.",
+          "RequiredSpeed = -1 is below 0: every speed is above it, so the plug-in asks for a "
+          "shake of strength 0 even while the vehicle stands still.",
+          "To shake at any movement and never standing still, write RequiredSpeed = 0."}},
+        {"a percentage",
+         "[MAIN]\nShakeIntensity=5%\nRequiredSpeed=0.5\n",
+         5,
+         0.5f,
+         {"ShakeIntensity = 5% is read as 5: the plug-in ignores the %, and 5 is 100 times the "
+          "sample file's 0.05.",
+          "Write the number without %: 5% is ShakeIntensity = 0.05."}},
+        {"a percentage near the sample's value",
+         "[MAIN]\nShakeIntensity=0.1%\nRequiredSpeed=0.5\n",
+         0.1f,
+         0.5f,
+         {"ShakeIntensity = 0.1% is read as 0.1: the plug-in ignores the %.",
+          "Write the number without %: 0.1% is ShakeIntensity = 0.001."}},
+        {"a strength infinite at any real speed",
+         "[MAIN]\nShakeIntensity=1e38\nRequiredSpeed=0.5\n",
+         1e38f,
+         0.5f,
+         {"ShakeIntensity = 1e38 is so large that the strength is infinite from speed 4 on.",
+          "Write a number such as ShakeIntensity = 0.05."}},
+        {"a strength too small to show",
+         "[MAIN]\nShakeIntensity=1e-45\nRequiredSpeed=0.5\n",
+         1e-45f,
+         0.5f,
+         {"ShakeIntensity = 1e-45 is so small that the strength, the speed times it, is too "
+          "small to show.",
+          "Write a number such as ShakeIntensity = 0.05."}},
+        {"large, but finite at any real speed",
+         "[MAIN]\nShakeIntensity=1e30\nRequiredSpeed=0.5\n",
+         1e30f,
+         0.5f,
+         {}},
+        {"lines ended by CR alone",
+         "[MAIN]\rShakeIntensity = 0.05\rRequiredSpeed = 0.5\r",
+         0,
+         0,
+         {"velmorant.ini ends lines with a carriage return (CR) alone: the plug-in ends a line "
+          "only at a line feed, so it reads the lines on either side as one.",
+          "Save it with Windows line ends (CR LF), as Notepad++ does with Edit > EOL "
+          "Conversion > Windows; or copy velmorant.ini from the zip over it, then set your "
+          "values."}},
+        {"one CR alone among Windows line ends",
+         "[MAIN]\r\nShakeIntensity = 0.05\rRequiredSpeed = 0.5\r\n",
+         0.05f,
+         0,
+         {"ends lines with a carriage return (CR) alone"}},
+        {"':' for '='",
+         "[MAIN]\nShakeIntensity: 0.05\nRequiredSpeed = 0.5\n",
+         0,
+         0.5f,
+         {"ShakeIntensity: 0.05 in [MAIN] has ':' where the plug-in needs '=', so the plug-in "
+          "uses 0 for ShakeIntensity.",
+          "Write ShakeIntensity = 0.05."}},
+        {"empty",
+         "",
+         0,
+         0,
+         {"velmorant.ini is empty, so both settings are 0.",
+          "Copy velmorant.ini from the zip over it, then set your values."}},
+        {"blank lines alone",
+         " \r\n\r\n",
+         0,
+         0,
+         {"velmorant.ini is empty, so both settings are 0."}},
+        {"comments alone",
+         "; my settings\n",
+         0,
+         0,
+         {"velmorant.ini has no section and no settings in it, so both settings are 0.",
+          "Copy velmorant.ini from the zip over it, then set your values."}},
+        // A section read again goes on where it left off, and a key's later line replaces its
+        // value: the plug-in loads the same.
+        {"two [MAIN] sections",
+         "[MAIN]\nShakeIntensity=1\nRequiredSpeed=2\n[Other]\nx=1\n[main]\nShakeIntensity=3\n",
+         3,
+         2,
+         {"velmorant.ini has 2 [MAIN] sections. The plug-in reads them as one, in order: of a "
+          "setting given in more than one, the last line counts.",
+          "Merge them into one [MAIN] section.",
+          "ShakeIntensity is set 2 times in [MAIN]: the plug-in takes the last, "
+          "ShakeIntensity = 3.",
+          "Delete the ShakeIntensity lines you do not mean, keeping one."}},
+        {"a key given twice",
+         "[MAIN]\nRequiredSpeed=2\nShakeIntensity=1\nrequiredspeed = 0.5\n",
+         1,
+         0.5f,
+         {"RequiredSpeed is set 2 times in [MAIN]: the plug-in takes the last, RequiredSpeed = "
+          "0.5.",
+          "Delete the RequiredSpeed lines you do not mean, keeping one."}},
         {"a key two edits away in [MAIN] is a probable misspelling",
          "[MAIN]\nShakeIntensity=1\nRequirdSped=2\n",
          1,
@@ -197,6 +296,19 @@ TEST_F(SettingsCheckTest, AFileThatCannotBeReadIsSaidSo) {
     EXPECT_FALSE(CheckSettingsFile("velmorant.ini").textFileBeside);
     writeFile("velmorant.ini.txt", "[MAIN]\n");
     EXPECT_TRUE(CheckSettingsFile("velmorant.ini").textFileBeside);
+    // Beside a real velmorant.ini, it is named too: Explorer may show both alike.
+    writeFile("velmorant.ini", "[MAIN]\nShakeIntensity=1\nRequiredSpeed=1\n");
+    const SettingsCheck both = CheckSettingsFile("velmorant.ini");
+    EXPECT_TRUE(both.textFileBeside);
+    const std::vector<Advice> advice = SettingsAdvice(both, "velmorant.ini");
+    ASSERT_EQ(advice.size(), 1u);
+    EXPECT_EQ(advice[0].problem,
+              "velmorant.ini.txt is here too, which the plug-in never reads "
+              "(Explorer may show both as velmorant.ini).");
+    EXPECT_EQ(advice[0].action,
+              "Copy any change you made in velmorant.ini.txt into "
+              "velmorant.ini, then delete velmorant.ini.txt.");
+    std::filesystem::remove("velmorant.ini");
     std::filesystem::create_directory("velmorant.ini");
     EXPECT_EQ(CheckSettingsFile("velmorant.ini").file, SettingsCheck::File::Folder);
 }

@@ -24,7 +24,7 @@ constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 SettingsCheck Settings(float intensity, float required) {
     SettingsCheck settings;
     settings.file = File::Read;
-    settings.mainSection = true;
+    settings.mainSections = 1;
     for (const auto& [store, value] :
          {std::pair{&ShakeIntensity, intensity}, std::pair{&RequiredSpeed, required}}) {
         SettingCheck& setting = settings.of(*store);
@@ -57,7 +57,7 @@ TEST(VerdictTest, TheFirstFindingThatStopsTheShakeDecides) {
     unreadable.file = File::Unreadable;
     SettingsCheck utf16 = Settings(0, 0);
     utf16.utf16 = true;
-    utf16.mainSection = false;
+    utf16.mainSections = 0;
     utf16.of(ShakeIntensity).set = utf16.of(RequiredSpeed).set = false;
     SettingsCheck noMain = utf16;
     noMain.utf16 = false;
@@ -66,13 +66,25 @@ TEST(VerdictTest, TheFirstFindingThatStopsTheShakeDecides) {
     misspelt.of(ShakeIntensity).misspelling = "ShakeIntesity";
     SettingsCheck unset = misspelt;
     unset.of(ShakeIntensity).misspelling.clear();
+    SettingsCheck lineEnds = unset;
+    lineEnds.carriageReturns = true;
+    SettingsCheck blank = noMain;
+    blank.blank = blank.noSettingLines = true;
+    SettingsCheck comments = noMain;
+    comments.noSettingLines = true;
+    SettingsCheck colon = unset;
+    colon.of(ShakeIntensity).withColon = "ShakeIntensity: 0.05";
     SettingsCheck zero = Settings(0, 1);
     zero.of(ShakeIntensity).warnings = {{"is 0", "set it"}};
     const Case cases[] = {
-        {"all well", game1001, State::Installed, good, Outcome::WillShake, "above 20"},
-        {"any movement", game1001, State::Installed, Settings(1, 0), Outcome::WillShake, "moves"},
+        {"all well", game1001, State::Installed, good, Outcome::WillShake,
+         "Result: the camera will shake at speeds above 20, once a plug-in loader loads "
+         "velmorant.dll into the game."},
+        {"any movement", game1001, State::Installed, Settings(1, 0), Outcome::WillShake,
+         "Result: the camera will shake whenever the vehicle moves, once a plug-in loader loads "
+         "velmorant.dll into the game."},
         {"even standing still", game1001, State::Installed, Settings(1, -infinity),
-         Outcome::WillShake, "standing still"},
+         Outcome::WillShake, "whenever the vehicle moves (and asks for a shake standing still)"},
         {"unknown game before anything else",
          {Kind::Identified, 0, 0},
          State::Missing,
@@ -111,7 +123,7 @@ TEST(VerdictTest, TheFirstFindingThatStopsTheShakeDecides) {
         {"settings missing", game1001, State::Installed, missing, Outcome::NeverShakes,
          "velmorant.ini is missing"},
         {"settings named .txt", game1001, State::Installed, txt, Outcome::NeverShakes,
-         "velmorant.ini.txt"},
+         "velmorant.ini has .txt added to its name"},
         {"settings a folder", game1001, State::Installed, folder, Outcome::NeverShakes, "folder"},
         {"settings unreadable", game1001, State::Installed, unreadable, Outcome::NeverShakes,
          "cannot be read"},
@@ -121,8 +133,18 @@ TEST(VerdictTest, TheFirstFindingThatStopsTheShakeDecides) {
         {"misspelt", game1001, State::Installed, misspelt, Outcome::NeverShakes, "ShakeIntesity"},
         {"not set", game1001, State::Installed, unset, Outcome::NeverShakes, "not set"},
         {"intensity 0", game1001, State::Installed, zero, Outcome::NeverShakes, "off"},
-        {"intensity NaN", game1001, State::Installed, Settings(nan, 1), Outcome::NeverShakes,
-         "NaN"},
+        {"CR line ends before not set", game1001, State::Installed, lineEnds, Outcome::NeverShakes,
+         "Result: the camera will never shake: velmorant.ini ends lines with CR alone."},
+        {"empty", game1001, State::Installed, blank, Outcome::NeverShakes,
+         "Result: the camera will never shake: velmorant.ini is empty."},
+        {"comments alone", game1001, State::Installed, comments, Outcome::NeverShakes,
+         "Result: the camera will never shake: velmorant.ini has no settings in it."},
+        {"':' for '=' before not set", game1001, State::Installed, colon, Outcome::NeverShakes,
+         "Result: the camera will never shake: ShakeIntensity has ':' for '='."},
+        // The plug-in passes the NaN on: what the game's camera makes of it is not known.
+        {"intensity NaN", game1001, State::Installed, Settings(nan, 1), Outcome::CannotTell,
+         "Result: cannot tell what the camera does: the plug-in passes the game a strength of "
+         "NaN."},
         {"speed NaN", game1001, State::Installed, Settings(1, nan), Outcome::NeverShakes, "NaN"},
         {"speed infinite", game1001, State::Installed, Settings(1, infinity), Outcome::NeverShakes,
          "RequiredSpeed"},
@@ -134,8 +156,8 @@ TEST(VerdictTest, TheFirstFindingThatStopsTheShakeDecides) {
         const Verdict verdict = DecideVerdict(c.game, plugin, c.settings, "velmorant.ini");
         EXPECT_EQ(verdict.outcome, c.outcome) << verdict.line;
         EXPECT_NE(verdict.line.find(c.reason), std::string::npos) << verdict.line;
-        EXPECT_LE(verdict.line.size(), 80u) << verdict.line;
-        EXPECT_EQ(ExitStatus(verdict.outcome), c.outcome == Outcome::WillShake ? 0 : 1);
+        EXPECT_EQ(ExitStatus(verdict.outcome, 0), c.outcome == Outcome::WillShake ? 0 : 1);
+        EXPECT_EQ(ExitStatus(verdict.outcome, 1), 1);
     }
 }
 
