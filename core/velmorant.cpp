@@ -1,6 +1,7 @@
 #include "core/velmorant.h"
 
 #include <functional>
+#include <iterator>
 
 #include "core/camera_shake.h"
 #include "core/settings_loader.h"
@@ -10,22 +11,33 @@ namespace core {
 
 namespace {
 
-// Registers `handler` to run after the host's routine at `event`'s site. Out of line: the
-// handler's std::function is made and dropped here once for every event.
-__attribute__((noinline)) void RunAfter(plugin::EventHandlers& event, void (*handler)()) {
-    event.AddHandler(event.after, std::function<void()>(handler), 0);
-}
+// What the plug-in attaches, in the order it attaches it: each handler runs after the host's
+// routine at its event's site. Taking down goes the other way, so that the site hooked last is
+// given back first.
+struct Attachment {
+    plugin::EventHandlers& (*event)();
+    void (*handler)();
+};
+
+constexpr Attachment Attachments[] = {
+    {[]() -> plugin::EventHandlers& { return plugin::tickEvent(); }, ShakeCameraBySpeed},
+    {[]() -> plugin::EventHandlers& { return plugin::initEvent(); }, LoadSettings},
+};
 
 }  // namespace
 
 Velmorant::Velmorant() {
-    RunAfter(plugin::tickEvent(), ShakeCameraBySpeed);
-    RunAfter(plugin::initEvent(), LoadSettings);
+    for (const Attachment& attachment : Attachments) {
+        plugin::EventHandlers& event = attachment.event();
+        event.AddHandler(event.after, std::function<void()>(attachment.handler), 0);
+    }
 }
 
 void Velmorant::TakeDown() {
-    plugin::initEvent().RemoveAll();
-    plugin::tickEvent().RemoveAll();
+    for (auto attachment = std::rbegin(Attachments); attachment != std::rend(Attachments);
+         ++attachment) {
+        attachment->event().RemoveAll();
+    }
 }
 
 }  // namespace core
