@@ -26,7 +26,7 @@ void call_site_manager<R>::retire(call_site_manager* manager) noexcept {
     manager->hooks.clear();
     manager->cache_direct_form();
     manager->rewrite.revert();
-    ::operator delete(manager, sizeof(call_site_manager));
+    ::operator delete(manager);
 }
 
 template <typename R>
