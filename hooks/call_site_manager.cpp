@@ -24,8 +24,7 @@ void call_site_manager<R>::retire(call_site_manager* manager) noexcept {
         return;
     }
     manager->site->current = nullptr;
-    manager->hooks.clear();
-    manager->cache_direct_form();
+    manager->drop_hooks();
     manager->rewrite.revert();
     ::operator delete(manager, sizeof(call_site_manager));
 }
@@ -113,8 +112,7 @@ void call_site_manager<R>::revert() {
         return;
     }
     is_redirected = false;
-    hooks.clear();
-    cache_direct_form();
+    drop_hooks();
     rewrite.revert();
     if (rewrite.stranded()) {
         keep_for_good();
@@ -128,8 +126,8 @@ void call_site_manager<R>::revert() {
 // checked against the list as it then stands, so a copy called after the list has shrunk runs
 // `previous` and reads no entry that is gone. Like any next callable, a copy must not be called
 // once its site's hookers are all gone and the manager with them. The list must not change
-// while a pass runs (it changes only at start-up and unload): a growing list moves the callback
-// that is running.
+// while a pass of its site runs (it changes at start-up and unload): an entry added or taken out
+// may move the callback that is running.
 template <typename R>
 struct chain_link {
     const call_site_manager<R>* manager;
@@ -155,6 +153,13 @@ template <typename R>
 R VELMORANT_REGISTER_ARGUMENTS
 call_site_manager<R>::call_general(const call_site_manager& manager) noexcept {
     return manager.run_first(manager.hooks.size());
+}
+
+// The list's storage goes too: a retired manager's destructor never runs to free it.
+template <typename R>
+void call_site_manager<R>::drop_hooks() noexcept {
+    decltype(hooks)().swap(hooks);
+    cache_direct_form();
 }
 
 // Called whenever the list changes: the direct form is cached exactly while the list holds

@@ -115,6 +115,7 @@ private:
     // What the last reference does in place of destroying the manager: it lets go of the hooks
     // and of the rewrite, and the site's entry no longer leads here. A kept manager stays.
     static void retire(call_site_manager* manager) noexcept;
+    void drop_hooks() noexcept;
     void cache_direct_form();
     void keep_for_good();
     auto find(registrant hooker);
