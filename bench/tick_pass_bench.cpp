@@ -1,6 +1,7 @@
 // One host pass of the tick site, in a test image of build 1001 whose routines are cheap
 // stand-ins: the game's own call alone, and on each of the handler's four paths a minimal
-// hand-written detour beside the plug-in's hooked call.
+// hand-written detour beside the plug-in's hooked call; then the plug-in's pass without a vehicle
+// with 1, 2, 4 and 8 more hookers on the tick site, each passing straight through.
 //
 // Run as `tick_pass_bench count CASE PASSES` it makes PASSES passes of that case inside
 // CountedPasses for an instruction count under callgrind, and prints where the image's host
@@ -10,11 +11,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
+#include <list>
 #include <string>
 
 #include "core/settings.h"
 #include "core/velmorant.h"
+#include "hooks/function_hooker.h"
+#include "hooks/scoped_call.h"
 #include "host/host_game.h"
 #include "host/host_references.h"
 #include "platform/calling_convention.h"
@@ -80,6 +85,7 @@ struct Case {
     std::string name;
     std::uint32_t site;
     const test_vehicle* vehicle;
+    int pass_through_hookers = 0;
 };
 const Case cases[] = {
     {"unhooked", UnhookedSite, &fast},
@@ -91,7 +97,22 @@ const Case cases[] = {
     {"plug-in/below_threshold", TickSite, &slow},
     {"detour/shake", DetourSite, &fast},
     {"plug-in/shake", TickSite, &fast},
+    {"plug-in/no_vehicle+1", TickSite, nullptr, 1},
+    {"plug-in/no_vehicle+2", TickSite, nullptr, 2},
+    {"plug-in/no_vehicle+4", TickSite, nullptr, 4},
+    {"plug-in/no_vehicle+8", TickSite, nullptr, 8},
 };
+
+// Hookers of the tick site registered after the plug-in's, so outside it, that each call their
+// next callable and return its result, as a hook that only watches would.
+using TickHooker = patch::function_hooker<patch::scoped_call, TickSite, void*()>;
+std::list<TickHooker> PassThroughHookers(int count) {
+    std::list<TickHooker> hookers;
+    for (int i = 0; i < count; ++i) {
+        hookers.emplace_back().install([](std::function<void*()> next) { return next(); });
+    }
+    return hookers;
+}
 
 // The image, its stand-in routines and the plug-in, set up once.
 void SetUpHost() {
@@ -129,6 +150,7 @@ void Prepare(const Case& c) {
 
 void BM_TickPass(benchmark::State& state, const Case& c) {
     Prepare(c);
+    const std::list<TickHooker> hookers = PassThroughHookers(c.pass_through_hookers);
     for (auto _ : state) {
         benchmark::DoNotOptimize(host_image().run_site(c.site));
         ForgetRecords();
@@ -149,6 +171,7 @@ int main(int argc, char** argv) {
         for (const Case& c : cases) {
             if (c.name == argv[2]) {
                 Prepare(c);
+                const std::list<TickHooker> hookers = PassThroughHookers(c.pass_through_hookers);
                 CountedPasses(c, std::atol(argv[3]));
                 std::printf("host routines at %#018zx %#018zx %#018zx\n",
                             std::size_t{host_image().at(QueryPlayerVehicleAddress)},

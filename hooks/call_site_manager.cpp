@@ -1,5 +1,6 @@
 #include "hooks/call_site_manager.h"
 
+#include <algorithm>
 #include <new>
 
 #include "hooks/library_pin.h"
@@ -23,8 +24,7 @@ void call_site_manager<R>::retire(call_site_manager* manager) noexcept {
         return;
     }
     manager->site->current = nullptr;
-    manager->hooks.clear();
-    manager->cache_direct_form();
+    manager->drop_hooks();
     manager->rewrite.revert();
     ::operator delete(manager);
 }
@@ -77,11 +77,12 @@ auto call_site_manager<R>::take(registrant hooker) -> std::optional<callback_typ
     return callback;
 }
 
+// Moving std::function allocates nothing and cannot throw, and neither can the rotation.
 template <typename R>
 void call_site_manager<R>::hand_over(registrant from, registrant to) noexcept {
     if (const auto entry = find(from); entry != hooks.end()) {
         entry->first = to;
-        hooks.splice(hooks.end(), hooks, entry);
+        std::rotate(entry, entry + 1, hooks.end());
     }
 }
 
@@ -111,41 +112,54 @@ void call_site_manager<R>::revert() {
         return;
     }
     is_redirected = false;
-    hooks.clear();
-    cache_direct_form();
+    drop_hooks();
     rewrite.revert();
     if (rewrite.stranded()) {
         keep_for_good();
     }
 }
 
-// No hook: the callee alone. One: its callback with the innermost next callable, built right
-// where the callback receives it. Two or more: the chain of closures, rebuilt on every pass.
+// The next callable a callback receives: the manager, and how many entries are left to run
+// inside that callback. Two words, so std::function holds it in its own storage.
+//
+// A callback may keep a copy of its next callable and call it after its pass: the count is
+// checked against the list as it then stands, so a copy called after the list has shrunk runs
+// `previous` and reads no entry that is gone. Like any next callable, a copy must not be called
+// once its site's hookers are all gone and the manager with them. The list must not change
+// while a pass of its site runs (it changes at start-up and unload): an entry added or taken out
+// may move the callback that is running.
+template <typename R>
+struct chain_link {
+    const call_site_manager<R>* manager;
+    std::size_t remaining;
+
+    R operator()() const { return manager->run_first(remaining); }
+};
+
+template <typename R>
+R call_site_manager<R>::run_first(std::size_t count) const {
+    if (count == 0 || count > hooks.size()) {
+        return previous();
+    }
+    const callback_type& callback = hooks[count - 1].second;
+    // add() lets no empty callback in: the emptiness test of the call can go.
+    if (!callback) {
+        __builtin_unreachable();
+    }
+    return callback(next_type(chain_link<R>{this, count - 1}));
+}
+
 template <typename R>
 R VELMORANT_REGISTER_ARGUMENTS
 call_site_manager<R>::call_general(const call_site_manager& manager) noexcept {
-    // The innermost next callable: a single pointer, held inside the std::function.
-    struct Previous {
-        const call_site_manager* manager;
-        R operator()() const { return manager->previous(); }
-    };
-    const std::size_t count = manager.hooks.size();
-    if (count == 0) {
-        return manager.previous();
-    }
-    if (count == 1) {
-        const callback_type& callback = manager.hooks.front().second;
-        // add() lets no empty callback in: the emptiness test of the call can go.
-        if (!callback) {
-            __builtin_unreachable();
-        }
-        return callback(next_type(Previous{&manager}));
-    }
-    next_type chain = Previous{&manager};
-    for (const auto& entry : manager.hooks) {
-        chain = [callback = entry.second, next = chain] { return callback(next); };
-    }
-    return chain();
+    return manager.run_first(manager.hooks.size());
+}
+
+// The list's storage goes too: a retired manager's destructor never runs to free it.
+template <typename R>
+void call_site_manager<R>::drop_hooks() noexcept {
+    decltype(hooks)().swap(hooks);
+    cache_direct_form();
 }
 
 // Called whenever the list changes: the direct form is cached exactly while the list holds

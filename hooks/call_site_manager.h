@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "hooks/direct_callback.h"
 #include "hooks/scoped_call.h"
@@ -20,6 +20,8 @@ template <typename R>
 struct call_site_state;
 template <typename R>
 class call_site_reference;
+template <typename R>
+struct chain_link;
 
 // The manager of a host call site, whichever site it is: the site's rewrite (`rewrite`), the
 // callee the site called before (`previous`) and the registered hook callbacks, which `run` runs
@@ -77,7 +79,8 @@ public:
     // runs `previous`. A callback that does not call its next callable suppresses the callee.
     // A site whose only hook has a direct form runs that form on `previous` and nothing else:
     // the pass every tick makes, inlined into each site's entry. Everything else goes the
-    // general way, out of line.
+    // general way, out of line, and builds no chain: each next callable is made only as its
+    // callback is called, and fits in std::function's own storage, so no pass allocates.
     static R run(const call_site_manager& manager) {
         if (const direct_form& direct = manager.direct; direct.call != nullptr) {
             return direct.call(direct.context, manager.previous);
@@ -92,6 +95,7 @@ protected:
 
 private:
     friend class call_site_reference<R>;
+    friend struct chain_link<R>;
 
     using direct_type = typename direct_callback<R>::direct_type;
 
@@ -105,9 +109,13 @@ private:
     // which has no unwind information. Given its argument in a register, so that each site's
     // entry passes it on with a jump and keeps no frame of its own.
     static R VELMORANT_REGISTER_ARGUMENTS call_general(const call_site_manager& manager) noexcept;
+    // Runs the callbacks of the first `count` entries, the last of them outermost, around
+    // `previous`.
+    R run_first(std::size_t count) const;
     // What the last reference does in place of destroying the manager: it lets go of the hooks
     // and of the rewrite, and the site's entry no longer leads here. A kept manager stays.
     static void retire(call_site_manager* manager) noexcept;
+    void drop_hooks() noexcept;
     void cache_direct_form();
     void keep_for_good();
     auto find(registrant hooker);
@@ -115,7 +123,7 @@ private:
     call_site_state<R>* site;
     scoped_call rewrite;
     function_type previous = nullptr;
-    std::list<std::pair<registrant, callback_type>> hooks;
+    std::vector<std::pair<registrant, callback_type>> hooks;
     direct_form direct;
     bool is_redirected = false;
     bool kept = false;

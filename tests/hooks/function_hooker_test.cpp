@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -11,6 +12,7 @@
 
 #include "hooks/scoped_call.h"
 #include "platform/calling_convention.h"
+#include "support/counted_allocation.h"
 #include "support/counting_protection.h"
 #include "support/host_image.h"
 #include "support/library_pin_record.h"
@@ -557,6 +559,103 @@ TEST_F(FunctionHookerTest, AKeptSiteRegisteredAgainIsGivenBackAgainWithoutItsHoo
     call_log().clear();
     EXPECT_EQ(site.run(), host_callee_result(2));
     EXPECT_EQ(call_log(), (Log{"other", "callee 2"}));
+}
+
+// Hooks that note, into room set aside beforehand, when each starts (its number) and ends (its
+// number negated), so that a pass through them can be counted for allocations too.
+template <typename Hooker>
+struct NumberedHooks {
+    explicit NumberedHooks(int count, int suppressor = 0) {
+        ran.reserve(64);
+        for (int number = 1; number <= count; ++number) {
+            hookers.emplace_back().install([this, number, suppressor](Next next) {
+                ran.push_back(number);
+                void* const result = number == suppressor ? suppressed : next();
+                ran.push_back(-number);
+                return result;
+            });
+        }
+    }
+
+    std::list<Hooker> hookers;
+    std::vector<int> ran;
+    static inline void* const suppressed = reinterpret_cast<void*>(std::uintptr_t{0x5A5A});
+};
+
+// However many hooks a site has, a pass builds its chain in no memory of its own: the host's
+// frame loop passes the site on every tick.
+TEST_F(FunctionHookerTest, APassThroughManyHooksRunsThemInOrderAndAllocatesNothing) {
+    HookedSite<0x00600240> site;
+    for (const int count : {2, 3, 5, 9}) {
+        SCOPED_TRACE(std::to_string(count) + " hooks");
+        NumberedHooks<decltype(site)::Hooker> hooks(count);
+        call_log().reserve(64);
+        call_log().clear();
+        const long before = counted_allocation::so_far();
+        void* const result = site.run();
+        EXPECT_EQ(counted_allocation::so_far() - before, 0);
+        EXPECT_EQ(result, host_callee_result(2));
+        std::vector<int> expected;
+        for (int number = count; number >= 1; --number) {
+            expected.push_back(number);
+        }
+        for (int number = 1; number <= count; ++number) {
+            expected.push_back(-number);
+        }
+        EXPECT_EQ(hooks.ran, expected);
+        EXPECT_EQ(call_log(), (Log{"callee 2"}));
+    }
+}
+
+// A hook anywhere in a long list that does not call its next callable keeps every hook inside
+// it and the callee from running; those outside it see its result.
+TEST_F(FunctionHookerTest, AnyHookAmongManySuppressesThoseInsideIt) {
+    HookedSite<0x00600260> site;
+    constexpr int count = 8;
+    for (const int suppressor : {1, 4, 8}) {
+        SCOPED_TRACE("hook " + std::to_string(suppressor) + " suppresses");
+        NumberedHooks<decltype(site)::Hooker> hooks(count, suppressor);
+        call_log().clear();
+        EXPECT_EQ(site.run(), hooks.suppressed);
+        std::vector<int> expected;
+        for (int number = count; number >= suppressor; --number) {
+            expected.push_back(number);
+        }
+        for (int number = suppressor; number <= count; ++number) {
+            expected.push_back(-number);
+        }
+        EXPECT_EQ(hooks.ran, expected);
+        EXPECT_TRUE(call_log().empty());
+    }
+}
+
+// A callback may keep its next callable past its pass; called later, the copy runs the hooks
+// inside its place while the list stands as it was, and the callee alone once it has shrunk.
+TEST_F(FunctionHookerTest, ANextCallableKeptPastItsPassRunsWhatIsLeftOfTheList) {
+    HookedSite<0x00600280> site;
+    using Hooker = decltype(site)::Hooker;
+    std::list<Hooker> inner(3);
+    for (auto& hooker : inner) {
+        hooker.install(around("inner"));
+    }
+    Next kept;
+    Hooker keeper;
+    keeper.install([&kept](Next next) {
+        kept = next;
+        return next();
+    });
+    site.run();
+    call_log().clear();
+    EXPECT_EQ(kept(), host_callee_result(2));
+    EXPECT_EQ(call_log(), (Log{"inner in", "inner in", "inner in", "callee 2", "inner out",
+                               "inner out", "inner out"}));
+
+    // The hooks it led to are gone, and the entries they held: the copy reads none of them.
+    inner.pop_back();
+    inner.pop_back();
+    call_log().clear();
+    EXPECT_EQ(kept(), host_callee_result(2));
+    EXPECT_EQ(call_log(), (Log{"callee 2"}));
 }
 
 }  // namespace
