@@ -17,6 +17,7 @@
 #endif
 
 #include "platform/memory.h"
+#include "support/counted_allocation.h"
 #include "support/mapped_region.h"
 #include "support/os_pages.h"
 #include "support/scratch_memory.h"
@@ -336,6 +337,45 @@ TEST(IsReadableTest, TellsWhetherEveryByteCanBeRead) {
     for (const auto& [label, start, length, readable] : cases) {
         SCOPED_TRACE(label);
         EXPECT_EQ(platform::is_readable(start, length), readable);
+    }
+}
+
+// The questions run where memory has run out (a game thread passing a site after the heap is
+// gone): each must answer from the kernel's list as it stands, with no memory of its own. A
+// question that allocated would meet the refusal and either end the process (it may not
+// throw) or have to guess; a guess that grants access where the mapping withholds it would
+// let a write fault in the game.
+TEST(IsReadableTest, AnswersRightWithNoMemoryToSpare) {
+    fenced_pages pages(3);
+    ASSERT_TRUE(pages.valid());
+    ASSERT_TRUE(set_access(pages.page(0), page_size(), "r--"));
+    ASSERT_TRUE(set_access(pages.page(1), page_size(), "rw-"));
+    ASSERT_TRUE(set_access(pages.page(2), page_size(), "---"));
+
+    struct access_case {
+        const char* label;
+        bool (*question)(std::uintptr_t, std::size_t) noexcept;
+        std::uintptr_t start;
+        std::size_t length;
+        bool allowed;
+    };
+    const access_case cases[] = {
+        {"a read-only page, written", platform::is_writable, pages.page(0), page_size(), false},
+        {"a read-only page, read", platform::is_readable, pages.page(0), page_size(), true},
+        {"a read-write page, written", platform::is_writable, pages.page(1), page_size(), true},
+        {"an inaccessible page, read", platform::is_readable, pages.page(2), 1, false},
+        {"an inaccessible page, written", platform::is_writable, pages.page(2), 1, false},
+        {"read-write into inaccessible, written", platform::is_writable, pages.page(1),
+         2 * page_size(), false},
+    };
+    for (const auto& [label, question, start, length, allowed] : cases) {
+        SCOPED_TRACE(label);
+        const long before = counted_allocation::so_far();
+        counted_allocation::refuse(1);
+        const bool answer = question(start, length);
+        counted_allocation::refuse(0);
+        EXPECT_EQ(answer, allowed);
+        EXPECT_EQ(counted_allocation::so_far(), before);
     }
 }
 
