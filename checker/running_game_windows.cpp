@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "checker/running_game.h"
-#include "checker/wide_text.h"
+#include "checker/system_services.h"
 
 namespace checker {
 
@@ -29,29 +29,23 @@ HANDLE Process(std::intptr_t handle) {
 std::string ProgramOf(HANDLE process) {
     wchar_t path[MAX_PATH * 4];
     DWORD length = MAX_PATH * 4;
-    return ::QueryFullProcessImageNameW(process, 0, path, &length) ? Utf8({path, length}) : "";
+    return ::QueryFullProcessImageNameW(process, 0, path, &length) ? CheckerText(path) : "";
 }
 
-// A snapshot of the system's lists; its first entry is asked with `first`, the rest with `next`.
-template <typename Entry, typename Visit>
-void EachEntry(DWORD lists, DWORD process, BOOL(WINAPI* first)(HANDLE, Entry*),
-               BOOL(WINAPI* next)(HANDLE, Entry*), Visit visit) {
-    HANDLE taken = ::CreateToolhelp32Snapshot(lists, process);
+// A snapshot of the system's lists of processes or of one process's modules; nothing when
+// the system will not take it.
+OwnedHandle Snapshot(DWORD lists, DWORD process) {
     // A process still loading its libraries makes the module snapshot fail for a moment.
-    for (int attempt = 0;
-         taken == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_BAD_LENGTH && attempt < 8;
-         ++attempt) {
-        taken = ::CreateToolhelp32Snapshot(lists, process);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const HANDLE taken = ::CreateToolhelp32Snapshot(lists, process);
+        if (taken != INVALID_HANDLE_VALUE) {
+            return OwnedHandle(taken);
+        }
+        if (::GetLastError() != ERROR_BAD_LENGTH) {
+            break;
+        }
     }
-    if (taken == INVALID_HANDLE_VALUE) {
-        return;
-    }
-    const OwnedHandle snapshot(taken);
-    Entry entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = first(taken, &entry); more; more = next(taken, &entry)) {
-        visit(entry);
-    }
+    return nullptr;
 }
 
 // The process's current folder is kept in its parameters, which its environment block points
@@ -78,13 +72,15 @@ struct CountedText {
 
 std::vector<RunningProcess> RunningProcesses() {
     std::vector<RunningProcess> processes;
-    EachEntry<PROCESSENTRY32W>(
-        TH32CS_SNAPPROCESS, 0, ::Process32FirstW, ::Process32NextW,
-        [&](const PROCESSENTRY32W& entry) {
-            const OwnedHandle process(
-                ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
-            processes.push_back({entry.th32ProcessID, process ? ProgramOf(process.get()) : ""});
-        });
+    const OwnedHandle snapshot = Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = snapshot && ::Process32FirstW(snapshot.get(), &entry); more;
+         more = ::Process32NextW(snapshot.get(), &entry)) {
+        const OwnedHandle process(
+            ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
+        processes.push_back({entry.th32ProcessID, process ? ProgramOf(process.get()) : ""});
+    }
     return processes;
 }
 
@@ -118,14 +114,16 @@ std::vector<LoadedModule> ProcessView::modules() const {
     if (opened_ != Access::Readable) {
         return modules;
     }
+    const OwnedHandle snapshot =
+        Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, ::GetProcessId(Process(handle_)));
+    MODULEENTRY32W entry{};
+    entry.dwSize = sizeof entry;
     // The system lists the program itself first.
-    EachEntry<MODULEENTRY32W>(
-        TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, ::GetProcessId(Process(handle_)), ::Module32FirstW,
-        ::Module32NextW, [&](const MODULEENTRY32W& entry) {
-            modules.push_back({Utf8(entry.szExePath),
-                               reinterpret_cast<std::uintptr_t>(entry.modBaseAddr),
-                               entry.modBaseSize});
-        });
+    for (BOOL more = snapshot && ::Module32FirstW(snapshot.get(), &entry); more;
+         more = ::Module32NextW(snapshot.get(), &entry)) {
+        modules.push_back({CheckerText(entry.szExePath),
+                           reinterpret_cast<std::uintptr_t>(entry.modBaseAddr), entry.modBaseSize});
+    }
     return modules;
 }
 
@@ -150,15 +148,18 @@ std::optional<std::string> ProcessView::currentFolder() const {
         !read(parameters + CurrentFolderInParameters, &folder, sizeof folder)) {
         return std::nullopt;
     }
-    std::wstring text(folder.length / sizeof(wchar_t), L'\0');
-    if (!read(folder.text, text.data(), text.size() * sizeof(wchar_t))) {
+    // Its length is counted in 16 bits of bytes, which this holds with the end of text.
+    wchar_t text[0x8000];
+    std::size_t units = folder.length / sizeof(wchar_t);
+    if (!read(folder.text, text, units * sizeof(wchar_t))) {
         return std::nullopt;
     }
     // Kept with a separator at its end, which only a drive's root ("C:\") goes on with.
-    if (text.size() > 3 && (text.back() == L'\\' || text.back() == L'/')) {
-        text.pop_back();
+    if (units > 3 && (text[units - 1] == L'\\' || text[units - 1] == L'/')) {
+        --units;
     }
-    return Utf8(text);
+    text[units] = L'\0';
+    return CheckerText(text);
 }
 
 }  // namespace checker
