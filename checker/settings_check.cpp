@@ -166,10 +166,18 @@ std::string TimesTheSample(const core::Setting& setting, float value) {
 }
 
 // What the text after the number, which the plug-in ignores, was probably meant to say.
-Advice AboutTextAfterTheNumber(const core::Setting& setting, const std::string& quoted,
+Advice AboutTextAfterTheNumber(const SettingCheck& check, const std::string& quoted,
                                std::string_view number, std::string_view rest, float value) {
+    const core::Setting& setting = *check.setting;
     const std::string read = Concat({quoted, " is read as ", SettingText(value)});
-    if (rest[0] == '%') {
+    if (check.joined) {
+        return {Concat({read,
+                        ": a carriage return alone joined the next line to it, and what follows "
+                        "the number is ignored."}),
+                "Save the file with Windows line ends, as above: the next line then reads on "
+                "its own."};
+    }
+    if (ini::trimmed(rest).starts_with('%')) {
         return {Concat({read, ": the plug-in ignores the %", TimesTheSample(setting, value), "."}),
                 Concat({"Write the number without %: ", number, "% is ", setting.key, " = ",
                         SettingText(core::RoundToFloat(static_cast<double>(value) / 100.0)), "."})};
@@ -226,7 +234,7 @@ void CheckValue(SettingCheck& check) {
     const std::string_view rest = std::string_view(check.text).substr(reading.length);
     if (!rest.empty()) {
         check.warnings.push_back(AboutTextAfterTheNumber(
-            setting, quoted, std::string_view(check.text).substr(0, reading.length), rest,
+            check, quoted, std::string_view(check.text).substr(0, reading.length), rest,
             reading.value));
     }
     const Effects* const known = EffectsOf(setting);
@@ -309,13 +317,43 @@ bool SetsWithColon(std::string_view line, std::string_view key) {
     return ini::trimmed(trimmed.substr(key.size())).starts_with(':');
 }
 
+// A carriage return that does not end a line: the plug-in's reading drops it, joining the
+// lines on either side. Before a line feed, even after more returns or zero bytes, it is the
+// return of a Windows line end.
+bool HasLoneCarriageReturn(std::string_view text) {
+    for (std::size_t at = text.find('\r'); at != std::string_view::npos;
+         at = text.find('\r', at + 1)) {
+        const std::size_t next = text.find_first_not_of(std::string_view("\r\0", 2), at);
+        if (next != std::string_view::npos && text[next] != '\n') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// For each line as the plug-in splits them, at line feeds: whether it holds a carriage return
+// alone, which joined lines into it.
+std::vector<bool> JoinedLines(std::string_view text) {
+    std::vector<bool> joined;
+    for (std::size_t at = 0;;) {
+        const std::size_t end = text.find('\n', at);
+        joined.push_back(HasLoneCarriageReturn(text.substr(at, end - at)));
+        if (end == std::string_view::npos) {
+            return joined;
+        }
+        at = end + 1;
+    }
+}
+
 // Where the settings were written, line by line, by the plug-in's own line rules.
-void LookThroughLines(SettingsCheck& check, char* text, std::size_t size) {
+// `joined` is JoinedLines of the text.
+void LookThroughLines(SettingsCheck& check, char* text, std::size_t size,
+                      const std::vector<bool>& joined) {
     ini::LineViews lines = ini::readLines(text, size);
     std::optional<std::string> section;  // as written; none above the first section line
     bool inMain = false;
     bool setsAnything = false;
-    while (const auto line = lines.next()) {
+    for (std::size_t index = 0; const auto line = lines.next(); ++index) {
         const ini::IniLineParts parts = ini::classifyLine(*line);
         if (parts.kind == ini::IniLineKind::Section) {
             section = std::string(parts.name);
@@ -341,6 +379,7 @@ void LookThroughLines(SettingsCheck& check, char* text, std::size_t size) {
             if (folded == wanted) {
                 if (inMain) {
                     ++setting.times;
+                    setting.joined = joined[index];
                 } else {
                     check.otherSection = section.value_or("");
                     check.beforeSections = !section;
@@ -351,20 +390,6 @@ void LookThroughLines(SettingsCheck& check, char* text, std::size_t size) {
         }
     }
     check.noSettingLines = !section && !setsAnything;
-}
-
-// A carriage return that does not end a line: the plug-in's reading drops it, joining the
-// lines on either side. Before a line feed, even after more returns or zero bytes, it is the
-// return of a Windows line end.
-bool HasLoneCarriageReturn(std::string_view text) {
-    for (std::size_t at = text.find('\r'); at != std::string_view::npos;
-         at = text.find('\r', at + 1)) {
-        const std::size_t next = text.find_first_not_of(std::string_view("\r\0", 2), at);
-        if (next != std::string_view::npos && text[next] != '\n') {
-            return true;
-        }
-    }
-    return false;
 }
 
 void LookThroughFile(SettingsCheck& check, const std::string& path) {
@@ -381,7 +406,7 @@ void LookThroughFile(SettingsCheck& check, const std::string& path) {
     check.utf16 = LooksLikeUtf16(whole);
     check.carriageReturns = HasLoneCarriageReturn(whole);
     check.blank = ini::trimmed(whole).empty();
-    LookThroughLines(check, text.get(), size);
+    LookThroughLines(check, text.get(), size, JoinedLines(whole));
 }
 
 void AdviseAboutFile(const SettingsCheck& check, std::vector<Advice>& advice,

@@ -115,6 +115,13 @@ TEST_F(SettingsCheckTest, EachTroubleGetsAWarningSayingWhatThePlugInWillDo) {
          {"ShakeIntensity = 5% is read as 5: the plug-in ignores the %, and 5 is 100 times the "
           "sample file's 0.05.",
           "Write the number without %: 5% is ShakeIntensity = 0.05."}},
+        {"a percentage after a space",
+         "[MAIN]\nShakeIntensity=5 %\nRequiredSpeed=0.5\n",
+         5,
+         0.5f,
+         {"ShakeIntensity = 5 % is read as 5: the plug-in ignores the %, and 5 is 100 times the "
+          "sample file's 0.05.",
+          "Write the number without %: 5% is ShakeIntensity = 0.05."}},
         {"a percentage near the sample's value",
          "[MAIN]\nShakeIntensity=0.1%\nRequiredSpeed=0.5\n",
          0.1f,
@@ -148,11 +155,23 @@ TEST_F(SettingsCheckTest, EachTroubleGetsAWarningSayingWhatThePlugInWillDo) {
           "Save it with Windows line ends (CR LF), as Notepad++ does with Edit > EOL "
           "Conversion > Windows; or copy velmorant.ini from the zip over it, then set your "
           "values."}},
+        // The joined line's text after the number is no comment.
         {"one CR alone among Windows line ends",
          "[MAIN]\r\nShakeIntensity = 0.05\rRequiredSpeed = 0.5\r\n",
          0.05f,
          0,
-         {"ends lines with a carriage return (CR) alone"}},
+         {"ends lines with a carriage return (CR) alone",
+          "ShakeIntensity = 0.05RequiredSpeed = 0.5 is read as 0.05: a carriage return alone "
+          "joined the next line to it, and what follows the number is ignored.",
+          "Save the file with Windows line ends, as above: the next line then reads on its own."}},
+        {"a CR alone on another line than the setting's",
+         "[MAIN]\nShakeIntensity = 0.05 ; mine\nRequiredSpeed = 0.5\rx=1\n",
+         0.05f,
+         0.5f,
+         {"ends lines with a carriage return (CR) alone", "what follows the number is ignored.",
+          "Keep comments on lines of their own",
+          "RequiredSpeed = 0.5x=1 is read as 0.5: a "
+          "carriage return alone joined the next line to it"}},
         {"':' for '='",
          "[MAIN]\nShakeIntensity: 0.05\nRequiredSpeed = 0.5\n",
          0,
