@@ -87,21 +87,26 @@ struct Effects {
     // The shake's strength is the speed times the value: the effects above are what the
     // plug-in passes the game.
     bool strength;
+    // Below 0, every speed is above it: the negative effects end in the strength asked for
+    // while the vehicle stands still, 0 times ShakeIntensity, and this.
+    const char* standingStill;
 };
 
 constexpr Effects KnownEffects[] = {
-    {&core::ShakeIntensity, "an infinite strength.", "a strength of minus infinity.",
-     "a strength of NaN.", "a strength below 0 (the speed times it).",
+    {&core::ShakeIntensity, "an infinite strength while the vehicle moves.",
+     "a strength of minus infinity while the vehicle moves.", "a strength of NaN.",
+     "a strength below 0 (the speed times it).",
      "For a shake, write a number above 0, for example ",
-     core::SettingOf(core::ShakeIntensity).sample, "the shake is off.", true},
+     core::SettingOf(core::ShakeIntensity).sample, "the shake is off.", true, nullptr},
     {&core::RequiredSpeed, "no speed is above it, so the camera never shakes.",
-     "every speed is above it, so the plug-in asks for a shake of strength 0 even while the "
-     "vehicle stands still.",
+     "every speed is above it, so the plug-in asks for a shake of strength ",
      "no speed compares above it, so the camera never shakes.",
-     "every speed is above it, so the plug-in asks for a shake of strength 0 even while the "
-     "vehicle stands still.",
-     "To shake at any movement and never standing still, write ", 0.0f, nullptr, false},
+     "every speed is above it, so the plug-in asks for a shake of strength ",
+     "To shake at any movement and never standing still, write ", 0.0f, nullptr, false,
+     " even while the vehicle stands still."},
 };
+static_assert(core::SettingIndex(core::ShakeIntensity) < core::SettingIndex(core::RequiredSpeed),
+              "a vehicle standing still shakes the camera by ShakeIntensity, checked first");
 
 const Effects* EffectsOf(const core::Setting& setting) {
     for (const Effects& effects : KnownEffects) {
@@ -216,7 +221,8 @@ std::optional<Advice> AboutTheStrength(const core::Setting& setting, const std::
                   instead};
 }
 
-void CheckValue(SettingCheck& check) {
+// `intensity` is ShakeIntensity's value, once checked.
+void CheckValue(SettingCheck& check, float intensity) {
     const core::Setting& setting = *check.setting;
     const std::optional<core::SettingNumberReading> number = core::ReadSettingNumber(check.text);
     const std::string quoted = Concat({setting.key, " = ", check.text});
@@ -258,12 +264,18 @@ void CheckValue(SettingCheck& check) {
             : negative        ? Concat({effects.negativeAction, setting.key, " = ",
                                         SettingText(effects.instead), "."})
                               : Concat({"Write a smaller number, for example ", example, "."});
+        // 0 times an infinite ShakeIntensity, or a NaN, is NaN.
+        const bool standing = negative && effects.standingStill != nullptr;
         check.warnings.push_back(
             {Concat({quoted, what,
                      effects.strength
                          ? "each time it shakes the camera, the plug-in passes the game "
                          : "",
-                     effect}),
+                     effect,
+                     !standing                  ? ""
+                     : std::isfinite(intensity) ? "0"
+                                                : "NaN",
+                     standing ? effects.standingStill : ""}),
              action});
     } else if (value == 0.0f && effects.zero != nullptr && rest.empty()) {
         check.warnings.push_back(
@@ -531,7 +543,7 @@ SettingsCheck CheckSettingsFile(const std::string& path) {
         setting.set = main->contains(setting.setting->key);
         if (setting.set) {
             setting.text = main->get(setting.setting->key);
-            CheckValue(setting);
+            CheckValue(setting, check.of(core::ShakeIntensity).value);
             AdviseAboutRepeatedSetting(setting);
         } else {
             AdviseAboutMissingSetting(check, setting);

@@ -98,6 +98,22 @@ TEST_F(SettingsCheckTest, EachTroubleGetsAWarningSayingWhatThePlugInWillDo) {
           "Write a number, for example ShakeIntensity = 0.05.",
           "RequiredSpeed = NaN is not a number (NaN): no speed compares above it, so the camera "
           "never shakes."}},
+        // Standing still, the strength is 0 times the intensity: NaN when that is infinite.
+        {"infinite, with every speed above the threshold",
+         "[MAIN]\nShakeIntensity=inf\nRequiredSpeed=-1\n",
+         infinity,
+         -1,
+         {"ShakeIntensity = inf is beyond the largest number a setting holds: each time it shakes "
+          "the camera, the plug-in passes the game an infinite strength while the vehicle moves.",
+          "RequiredSpeed = -1 is below 0: every speed is above it, so the plug-in asks for a "
+          "shake of strength NaN even while the vehicle stands still."}},
+        {"NaN, with every speed above the threshold",
+         "[MAIN]\nShakeIntensity=nan\nRequiredSpeed=-inf\n",
+         nan,
+         -infinity,
+         {"a strength of NaN.",
+          "asks for a shake of strength NaN even while the vehicle stands "
+          "still."}},
         {"negative",
          "[MAIN]\nShakeIntensity=-0.5\nRequiredSpeed=-1\n",
          -0.5f,
