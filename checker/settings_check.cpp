@@ -179,7 +179,7 @@ Advice AboutTextAfterTheNumber(const SettingCheck& check, const std::string& quo
         return {Concat({read,
                         ": a carriage return alone joined the next line to it, and what follows "
                         "the number is ignored."}),
-                "Save the file with Windows line ends, as above: the next line then reads on "
+                "Save the file with Windows line ends (CR LF): the next line then reads on "
                 "its own."};
     }
     if (ini::trimmed(rest).starts_with('%')) {

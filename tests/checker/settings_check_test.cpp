@@ -179,7 +179,7 @@ TEST_F(SettingsCheckTest, EachTroubleGetsAWarningSayingWhatThePlugInWillDo) {
          {"ends lines with a carriage return (CR) alone",
           "ShakeIntensity = 0.05RequiredSpeed = 0.5 is read as 0.05: a carriage return alone "
           "joined the next line to it, and what follows the number is ignored.",
-          "Save the file with Windows line ends, as above: the next line then reads on its own."}},
+          "Save the file with Windows line ends (CR LF): the next line then reads on its own."}},
         {"a CR alone on another line than the setting's",
          "[MAIN]\nShakeIntensity = 0.05 ; mine\nRequiredSpeed = 0.5\rx=1\n",
          0.05f,
