@@ -114,11 +114,11 @@ std::vector<std::string> NamesIn(const std::string& folder, PathKind kind) {
         found);
     do {
         const std::wstring_view name = entry.cFileName;
-        const PathKind found = entry.dwFileAttributes & FILE_ATTRIBUTE_DEVICE ? PathKind::Other
-                               : entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY
-                                   ? PathKind::Folder
-                                   : PathKind::File;
-        if (found == kind && name != L"." && name != L"..") {
+        const PathKind entryKind = entry.dwFileAttributes & FILE_ATTRIBUTE_DEVICE ? PathKind::Other
+                                   : entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY
+                                       ? PathKind::Folder
+                                       : PathKind::File;
+        if (entryKind == kind && name != L"." && name != L"..") {
             names.push_back(Utf8(name));
         }
     } while (::FindNextFileW(listing.get(), &entry));
