@@ -91,16 +91,42 @@ constexpr ProgramTrouble ProgramTroubles[] = {
      "in."},
 };
 
+// The first copy of the game's program beside it that is a build the plug-in works in.
+const GameCopy* WorkingCopy(const GameChoice& game) {
+    for (const GameCopy& copy : game.copies) {
+        if (host::IsBoundBuild(copy.build)) {
+            return &copy;
+        }
+    }
+    return nullptr;
+}
+
 void ReportGame(Report& report, const GameChoice& game, bool searched) {
     using Kind = GameIdentification::Kind;
     const std::string name = FileNameOf(game.file);
     const GameIdentification& found = game.identification;
     const bool unknown = found.kind == Kind::Identified && found.build == host::UnknownHostBuild;
+    // What follows the reason the plug-in does not work in the game, and what to do instead of
+    // what the reason alone advises, when a copy beside it is a build it works in.
+    const GameCopy* working = WorkingCopy(game);
+    const std::string copyName = working != nullptr ? FileNameOf(working->file) : "";
+    const std::string besides =
+        working != nullptr
+            ? Concat({" ", copyName, " here is build ", std::to_string(working->build),
+                      ", which Velmorant works with."})
+            : "";
+    const auto action = [&](std::string_view otherwise) {
+        return working != nullptr
+                   ? Concat({"To play with Velmorant, put ", copyName, " in its place: rename ",
+                             name, " to ", name, ".changed (which keeps it), then rename ",
+                             copyName, " to ", name, "."})
+                   : std::string(otherwise);
+    };
     if (found.kind != Kind::Identified) {
         report.line(Concat({"Game: ", name, "."}));
         for (const ProgramTrouble& trouble : ProgramTroubles) {
             if (trouble.kind == found.kind) {
-                report.advice(Concat({name, trouble.problem}), trouble.action);
+                report.advice(Concat({name, trouble.problem, besides}), action(trouble.action));
             }
         }
     } else if (!unknown) {
@@ -109,10 +135,10 @@ void ReportGame(Report& report, const GameChoice& game, bool searched) {
                             bound ? ", which Velmorant works with." : "."}));
         if (!bound) {
             report.advice(Concat({"Velmorant works only in ", BoundBuildsText(),
-                                  " of the game, and does nothing in this one."}),
-                          "None with this build: Velmorant cannot work in it.");
+                                  " of the game, and does nothing in this one.", besides}),
+                          action("None with this build: Velmorant cannot work in it."));
         }
-    } else if (searched && game.programs > 1) {
+    } else if (searched && game.programs > 1 && game.copies.empty()) {
         report.line(Concat({"Game: none of the ", std::to_string(game.programs),
                             " programs here is a build of the game that Velmorant knows."}));
         report.advice("Velmorant does nothing in a game it does not know.",
@@ -121,9 +147,10 @@ void ReportGame(Report& report, const GameChoice& game, bool searched) {
         report.line(Concat({"Game: ", name, "."}));
         report.advice(Concat({name,
                               " is not a build of the game that Velmorant knows, so "
-                              "Velmorant does nothing in it."}),
-                      "If this is not the game's program, drop the game's program on "
-                      "velmorant-check.");
+                              "Velmorant does nothing in it.",
+                              besides}),
+                      action("If this is not the game's program, drop the game's program on "
+                             "velmorant-check."));
     }
     if (searched && game.programs > 1 && !game.file.empty() && !unknown) {
         report.line(Concat({"(", name, " is one of ", std::to_string(game.programs),
@@ -185,15 +212,31 @@ void ReportPlugin(Report& report, const PluginInstallation& plugin) {
             }
             break;
     }
+    // One copy and no velmorant.dll: it may be the one the loader loads. Otherwise, which one
+    // runs is the loader's choice.
+    const bool alone = plugin.state == State::Missing && plugin.otherCopies.size() == 1;
     for (const PluginCopy& copy : plugin.otherCopies) {
-        const std::string copyName = FileNameOf(copy.file);
-        const bool alone = plugin.state == State::Missing;
-        report.advice(Concat({copyName, alone ? " is a copy" : " is also a copy",
-                              " of Velmorant (version ", copy.version.text(),
-                              alone ? ") under another name." : "), and only one copy ever runs."}),
-                      alone ? Concat({"Rename it ", PluginFileName,
-                                      ", unless your plug-in loader loads it as it is."})
-                            : Concat({"Delete ", copyName, "."}));
+        const bool here = copy.place.empty();
+        const std::string copyName =
+            here ? FileNameOf(copy.file) : PathInFolder(copy.place, FileNameOf(copy.file));
+        const std::string what = Concat({copyName, alone ? " is a copy" : " is also a copy",
+                                         " of Velmorant (version ", copy.version.text(), ")"});
+        if (!alone) {
+            report.advice(Concat({what, ", and only one copy ever runs."}),
+                          here && plugin.state != State::Missing
+                              ? Concat({"Delete ", copyName, "."})
+                              : "Keep one copy, in the folder your plug-in loader loads plug-ins "
+                                "from, and delete the others.");
+        } else if (here) {
+            report.advice(Concat({what, " under another name."}),
+                          Concat({"Rename it ", PluginFileName,
+                                  ", unless your plug-in loader loads it as it is."}));
+        } else {
+            report.advice(
+                Concat({what, " in a folder of the game's folder."}),
+                Concat({"Move it next to the game's program as ", PluginFileName,
+                        ", unless your plug-in loader loads plug-ins from ", copy.place, "."}));
+        }
     }
 }
 
@@ -322,7 +365,7 @@ int Check(const CheckerStart& start, PlayerConsole& console) {
             return 2;
         }
     } else {
-        game = {target.game, IdentifyGameFile(target.game), 1};
+        game = GivenGame(target.game);
     }
     const std::string settingsPath = PathInFolder(target.folder, core::SettingsFileName);
     const std::string settingsName = core::SettingsFileName;

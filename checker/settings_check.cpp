@@ -87,21 +87,26 @@ struct Effects {
     // The shake's strength is the speed times the value: the effects above are what the
     // plug-in passes the game.
     bool strength;
+    // Below 0, every speed is above it: the negative effects end in the strength asked for
+    // while the vehicle stands still, 0 times ShakeIntensity, and this.
+    const char* standingStill;
 };
 
 constexpr Effects KnownEffects[] = {
-    {&core::ShakeIntensity, "an infinite strength.", "a strength of minus infinity.",
-     "a strength of NaN.", "a strength below 0 (the speed times it).",
+    {&core::ShakeIntensity, "an infinite strength while the vehicle moves.",
+     "a strength of minus infinity while the vehicle moves.", "a strength of NaN.",
+     "a strength below 0 (the speed times it).",
      "For a shake, write a number above 0, for example ",
-     core::SettingOf(core::ShakeIntensity).sample, "the shake is off.", true},
+     core::SettingOf(core::ShakeIntensity).sample, "the shake is off.", true, nullptr},
     {&core::RequiredSpeed, "no speed is above it, so the camera never shakes.",
-     "every speed is above it, so the plug-in asks for a shake of strength 0 even while the "
-     "vehicle stands still.",
+     "every speed is above it, so the plug-in asks for a shake of strength ",
      "no speed compares above it, so the camera never shakes.",
-     "every speed is above it, so the plug-in asks for a shake of strength 0 even while the "
-     "vehicle stands still.",
-     "To shake at any movement and never standing still, write ", 0.0f, nullptr, false},
+     "every speed is above it, so the plug-in asks for a shake of strength ",
+     "To shake at any movement and never standing still, write ", 0.0f, nullptr, false,
+     " even while the vehicle stands still."},
 };
+static_assert(core::SettingIndex(core::ShakeIntensity) < core::SettingIndex(core::RequiredSpeed),
+              "a vehicle standing still shakes the camera by ShakeIntensity, checked first");
 
 const Effects* EffectsOf(const core::Setting& setting) {
     for (const Effects& effects : KnownEffects) {
@@ -166,10 +171,18 @@ std::string TimesTheSample(const core::Setting& setting, float value) {
 }
 
 // What the text after the number, which the plug-in ignores, was probably meant to say.
-Advice AboutTextAfterTheNumber(const core::Setting& setting, const std::string& quoted,
+Advice AboutTextAfterTheNumber(const SettingCheck& check, const std::string& quoted,
                                std::string_view number, std::string_view rest, float value) {
+    const core::Setting& setting = *check.setting;
     const std::string read = Concat({quoted, " is read as ", SettingText(value)});
-    if (rest[0] == '%') {
+    if (check.joined) {
+        return {Concat({read,
+                        ": a carriage return alone joined the next line to it, and what follows "
+                        "the number is ignored."}),
+                "Save the file with Windows line ends (CR LF): the next line then reads on "
+                "its own."};
+    }
+    if (ini::trimmed(rest).starts_with('%')) {
         return {Concat({read, ": the plug-in ignores the %", TimesTheSample(setting, value), "."}),
                 Concat({"Write the number without %: ", number, "% is ", setting.key, " = ",
                         SettingText(core::RoundToFloat(static_cast<double>(value) / 100.0)), "."})};
@@ -208,7 +221,8 @@ std::optional<Advice> AboutTheStrength(const core::Setting& setting, const std::
                   instead};
 }
 
-void CheckValue(SettingCheck& check) {
+// `intensity` is ShakeIntensity's value, once checked.
+void CheckValue(SettingCheck& check, float intensity) {
     const core::Setting& setting = *check.setting;
     const std::optional<core::SettingNumberReading> number = core::ReadSettingNumber(check.text);
     const std::string quoted = Concat({setting.key, " = ", check.text});
@@ -226,7 +240,7 @@ void CheckValue(SettingCheck& check) {
     const std::string_view rest = std::string_view(check.text).substr(reading.length);
     if (!rest.empty()) {
         check.warnings.push_back(AboutTextAfterTheNumber(
-            setting, quoted, std::string_view(check.text).substr(0, reading.length), rest,
+            check, quoted, std::string_view(check.text).substr(0, reading.length), rest,
             reading.value));
     }
     const Effects* const known = EffectsOf(setting);
@@ -250,12 +264,18 @@ void CheckValue(SettingCheck& check) {
             : negative        ? Concat({effects.negativeAction, setting.key, " = ",
                                         SettingText(effects.instead), "."})
                               : Concat({"Write a smaller number, for example ", example, "."});
+        // 0 times an infinite ShakeIntensity, or a NaN, is NaN.
+        const bool standing = negative && effects.standingStill != nullptr;
         check.warnings.push_back(
             {Concat({quoted, what,
                      effects.strength
                          ? "each time it shakes the camera, the plug-in passes the game "
                          : "",
-                     effect}),
+                     effect,
+                     !standing                  ? ""
+                     : std::isfinite(intensity) ? "0"
+                                                : "NaN",
+                     standing ? effects.standingStill : ""}),
              action});
     } else if (value == 0.0f && effects.zero != nullptr && rest.empty()) {
         check.warnings.push_back(
@@ -309,13 +329,43 @@ bool SetsWithColon(std::string_view line, std::string_view key) {
     return ini::trimmed(trimmed.substr(key.size())).starts_with(':');
 }
 
+// A carriage return that does not end a line: the plug-in's reading drops it, joining the
+// lines on either side. Before a line feed, even after more returns or zero bytes, it is the
+// return of a Windows line end.
+bool HasLoneCarriageReturn(std::string_view text) {
+    for (std::size_t at = text.find('\r'); at != std::string_view::npos;
+         at = text.find('\r', at + 1)) {
+        const std::size_t next = text.find_first_not_of(std::string_view("\r\0", 2), at);
+        if (next != std::string_view::npos && text[next] != '\n') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// For each line as the plug-in splits them, at line feeds: whether it holds a carriage return
+// alone, which joined lines into it.
+std::vector<bool> JoinedLines(std::string_view text) {
+    std::vector<bool> joined;
+    for (std::size_t at = 0;;) {
+        const std::size_t end = text.find('\n', at);
+        joined.push_back(HasLoneCarriageReturn(text.substr(at, end - at)));
+        if (end == std::string_view::npos) {
+            return joined;
+        }
+        at = end + 1;
+    }
+}
+
 // Where the settings were written, line by line, by the plug-in's own line rules.
-void LookThroughLines(SettingsCheck& check, char* text, std::size_t size) {
+// `joined` is JoinedLines of the text.
+void LookThroughLines(SettingsCheck& check, char* text, std::size_t size,
+                      const std::vector<bool>& joined) {
     ini::LineViews lines = ini::readLines(text, size);
     std::optional<std::string> section;  // as written; none above the first section line
     bool inMain = false;
     bool setsAnything = false;
-    while (const auto line = lines.next()) {
+    for (std::size_t index = 0; const auto line = lines.next(); ++index) {
         const ini::IniLineParts parts = ini::classifyLine(*line);
         if (parts.kind == ini::IniLineKind::Section) {
             section = std::string(parts.name);
@@ -341,6 +391,7 @@ void LookThroughLines(SettingsCheck& check, char* text, std::size_t size) {
             if (folded == wanted) {
                 if (inMain) {
                     ++setting.times;
+                    setting.joined = joined[index];
                 } else {
                     check.otherSection = section.value_or("");
                     check.beforeSections = !section;
@@ -351,20 +402,6 @@ void LookThroughLines(SettingsCheck& check, char* text, std::size_t size) {
         }
     }
     check.noSettingLines = !section && !setsAnything;
-}
-
-// A carriage return that does not end a line: the plug-in's reading drops it, joining the
-// lines on either side. Before a line feed, even after more returns or zero bytes, it is the
-// return of a Windows line end.
-bool HasLoneCarriageReturn(std::string_view text) {
-    for (std::size_t at = text.find('\r'); at != std::string_view::npos;
-         at = text.find('\r', at + 1)) {
-        const std::size_t next = text.find_first_not_of(std::string_view("\r\0", 2), at);
-        if (next != std::string_view::npos && text[next] != '\n') {
-            return true;
-        }
-    }
-    return false;
 }
 
 void LookThroughFile(SettingsCheck& check, const std::string& path) {
@@ -381,7 +418,7 @@ void LookThroughFile(SettingsCheck& check, const std::string& path) {
     check.utf16 = LooksLikeUtf16(whole);
     check.carriageReturns = HasLoneCarriageReturn(whole);
     check.blank = ini::trimmed(whole).empty();
-    LookThroughLines(check, text.get(), size);
+    LookThroughLines(check, text.get(), size, JoinedLines(whole));
 }
 
 void AdviseAboutFile(const SettingsCheck& check, std::vector<Advice>& advice,
@@ -506,7 +543,7 @@ SettingsCheck CheckSettingsFile(const std::string& path) {
         setting.set = main->contains(setting.setting->key);
         if (setting.set) {
             setting.text = main->get(setting.setting->key);
-            CheckValue(setting);
+            CheckValue(setting, check.of(core::ShakeIntensity).value);
             AdviseAboutRepeatedSetting(setting);
         } else {
             AdviseAboutMissingSetting(check, setting);

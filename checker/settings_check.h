@@ -26,6 +26,7 @@ struct SettingCheck {
     std::string misspelling;       // a key in [MAIN], as written, probably meant to be this one
     std::string withColon;         // a line in [MAIN] giving it with ':' for '=', as written
     std::size_t times = 0;         // the lines of [MAIN] that set it: the last one counts
+    bool joined = false;           // that last line is lines joined by a carriage return alone
     std::vector<Advice> warnings;  // about the value as written
 };
 

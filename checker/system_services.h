@@ -37,8 +37,9 @@ enum class PathKind {
 };
 PathKind KindOfPath(const std::string& path);
 
-// The names of the regular files in `folder`, in no particular order.
-std::vector<std::string> FileNamesIn(const std::string& folder);
+// The names of the regular files (`kind` File) or of the folders (`kind` Folder) in `folder`,
+// in no particular order; a folder's "." and ".." are none of them.
+std::vector<std::string> NamesIn(const std::string& folder, PathKind kind);
 
 // `name` inside `folder`.
 std::string PathInFolder(const std::string& folder, const std::string& name);

@@ -51,7 +51,7 @@ PathKind KindOfPath(const std::string& path) {
                                      : PathKind::Other;
 }
 
-std::vector<std::string> FileNamesIn(const std::string& folder) {
+std::vector<std::string> NamesIn(const std::string& folder, PathKind kind) {
     std::vector<std::string> names;
     const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
     if (!listing) {
@@ -59,7 +59,7 @@ std::vector<std::string> FileNamesIn(const std::string& folder) {
     }
     while (const dirent* entry = ::readdir(listing.get())) {
         const std::string name = entry->d_name;
-        if (KindOfPath(PathInFolder(folder, name)) == PathKind::File) {
+        if (name != "." && name != ".." && KindOfPath(PathInFolder(folder, name)) == kind) {
             names.push_back(name);
         }
     }

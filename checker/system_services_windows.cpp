@@ -103,7 +103,7 @@ PathKind KindOfPath(const std::string& path) {
                                                  : PathKind::File;
 }
 
-std::vector<std::string> FileNamesIn(const std::string& folder) {
+std::vector<std::string> NamesIn(const std::string& folder, PathKind kind) {
     std::vector<std::string> names;
     WIN32_FIND_DATAW entry{};
     const HANDLE found = ::FindFirstFileW(Wide(PathInFolder(folder, "*")).c_str(), &entry);
@@ -113,8 +113,13 @@ std::vector<std::string> FileNamesIn(const std::string& folder) {
     const std::unique_ptr<void, decltype([](HANDLE listing) { ::FindClose(listing); })> listing(
         found);
     do {
-        if (!(entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))) {
-            names.push_back(Utf8(entry.cFileName));
+        const std::wstring_view name = entry.cFileName;
+        const PathKind entryKind = entry.dwFileAttributes & FILE_ATTRIBUTE_DEVICE ? PathKind::Other
+                                   : entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY
+                                       ? PathKind::Folder
+                                       : PathKind::File;
+        if (entryKind == kind && name != L"." && name != L"..") {
+            names.push_back(Utf8(name));
         }
     } while (::FindNextFileW(listing.get(), &entry));
     return names;

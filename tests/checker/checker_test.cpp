@@ -10,6 +10,7 @@
 
 #include "checker/foreign_names.h"
 #include "checker/plain_lines.h"
+#include "checker/system_services.h"
 #include "checker/unreadable_file.h"
 #include "pe_image/pe32_writer.h"
 #include "substitute_host/game_builds.h"
@@ -145,6 +146,8 @@ struct Folder {
     std::string pluginName = "velmorant.dll";
     std::optional<std::string> settings = clean;  // velmorant.ini's bytes; none: no file
     std::vector<std::string> extra;               // names of other things, made by `make`
+    // Further libraries by their path in the folder ("scripts/x.asi"), in folders of their own.
+    std::vector<std::pair<std::string, Library>> libraries;
 };
 
 class CheckerTest : public ScratchFolderTest {
@@ -166,6 +169,10 @@ protected:
         }
         if (contents.settings) {
             writeFile(game / "velmorant.ini", *contents.settings);
+        }
+        for (const auto& [path, library] : contents.libraries) {
+            fs::create_directories((game / path).parent_path());
+            WriteLibrary(game / path, library);
         }
         for (const std::string& extra : contents.extra) {
             if (extra == "velmorant.ini/") {
@@ -605,6 +612,193 @@ TEST_F(CheckerTest, EachCauseIsNamedInWordsThatFixItAndTheStatusFollowsTheRule) 
         ExpectAPlayersReport(run, false);
         EXPECT_EQ(run.joined.substr(run.joined.find(c.from)), Joined(c.tail)) << run.output;
         EXPECT_EQ(run.status, c.status);
+    }
+}
+
+// The part of the report from `from` up to `to`, as it reads unwrapped.
+std::string PartOf(const CheckRun& run, const std::string& from, const std::string& to) {
+    const std::size_t start = run.joined.find(from);
+    return start == std::string::npos ? "" : run.joined.substr(start, run.joined.find(to) - start);
+}
+
+// A program the plug-in does not work in, beside a copy of the game's program that is a build
+// it works in (kept by the player before a patch or a mod changed the program): the copy is
+// named, with how to put it back in the program's place. The copies are found by their names
+// alone, and only a few are read.
+TEST_F(CheckerTest, ACopyOfABuildItWorksInBesideTheGameIsNamedWithHowToPutItBack) {
+    struct Case {
+        std::string name;
+        std::vector<std::pair<std::string, std::uint32_t>> files;  // ~0u: packed
+        std::string dropped;  // the program dropped on the checker; empty: run in the folder
+        std::string game;     // the report's part about the game, as it reads unwrapped
+        Outcome outcome;
+    };
+    const auto putBack = [](const std::string& game, const std::string& copy,
+                            const std::string& build) {
+        return copy + " here is build " + build +
+               ", which Velmorant works with. What to do: To play with Velmorant, put " + copy +
+               " in its place: rename " + game + " to " + game +
+               ".changed (which keeps it), then rename " + copy + " to " + game + ".\n";
+    };
+    const std::string unknown =
+        "Game: game.exe.\nProblem: game.exe is not a build of the game that Velmorant knows, so "
+        "Velmorant does nothing in it. ";
+    std::vector<std::pair<std::string, std::uint32_t>> manyCopies = {{"game.exe", 0}};
+    for (char n = '1'; n <= '8'; ++n) {
+        manyCopies.push_back({std::string("game.exe.") + n, 0});
+    }
+    manyCopies.push_back({"game.exe.9", 1001});
+    // Copies that come before, by name, the known build that led to the game's program.
+    std::vector<std::pair<std::string, std::uint32_t>> copiesFirst = {{"game.exe", 0},
+                                                                      {"game - Copy.exe", 1001}};
+    for (char n = '1'; n <= '8'; ++n) {
+        copiesFirst.push_back({std::string("game (") + n + ").exe", 0});
+    }
+    const Case cases[] = {
+        {"a backup of the file",
+         {{"game.exe", 0}, {"game.exe.bak", 1001}},
+         "",
+         unknown + putBack("game.exe", "game.exe.bak", "1001"),
+         Outcome::DoesNothing},
+        // The copy is the first known build by name, but the game's shortcuts start game.exe.
+        {"a copy made by Explorer",
+         {{"game.exe", 0}, {"game - Copy.exe", 1001}},
+         "",
+         unknown + putBack("game.exe", "game - Copy.exe", "1001"),
+         Outcome::DoesNothing},
+        {"a backup without the program's extension beside a build it does not work in",
+         {{"Game.exe", 3210}, {"Game.bak", 1002}},
+         "",
+         "Game: Game.exe, build 3210.\nProblem: Velmorant works only in builds 1001 and 1002 of "
+         "the game, and does nothing in this one. " +
+             putBack("Game.exe", "Game.bak", "1002"),
+         Outcome::DoesNothing},
+        {"a second copy of a packed program among others",
+         {{"Launcher.exe", 0}, {"Game.exe", ~0u}, {"Game - Copy (2).exe", 1001}},
+         "",
+         "Game: Game.exe.\nProblem: Game.exe is packed: its code is unpacked only when it runs, "
+         "so its build cannot be told from the file. " +
+             putBack("Game.exe", "Game - Copy (2).exe", "1001") +
+             "(Game.exe is one of 3 programs here. To check another, drop it on "
+             "velmorant-check, or name it: velmorant-check OTHER.exe)\n",
+         Outcome::CannotTell},
+        {"the program dropped on it",
+         {{"game.exe", 0}, {"game.exe.backup", 1002}},
+         "game.exe",
+         unknown + putBack("game.exe", "game.exe.backup", "1002"),
+         Outcome::DoesNothing},
+        // A copy of a build it does not work in helps no more; another program's backup is no
+        // copy of this one.
+        {"no copy it works in",
+         {{"game.exe", 0}, {"game.exe.orig", 3210}, {"game2.exe.bak", 1001}},
+         "",
+         unknown + "What to do: If this is not the game's program, drop the game's program on "
+                   "velmorant-check.\n",
+         Outcome::DoesNothing},
+        {"a copy beside a program it works in",
+         {{"game.exe", 1002}, {"game - Copy.exe", 1001}},
+         "",
+         "Game: game.exe, build 1002, which Velmorant works with.\n(game.exe is one of 2 "
+         "programs here. To check another, drop it on velmorant-check, or name it: "
+         "velmorant-check OTHER.exe)\n",
+         Outcome::WillShake},
+        {"the copy that led to the program, after more copies than are read", copiesFirst, "",
+         unknown + putBack("game.exe", "game - Copy.exe", "1001"), Outcome::DoesNothing},
+        {"more copies than are read", manyCopies, "",
+         unknown + "What to do: If this is not the game's program, drop the game's program on "
+                   "velmorant-check.\n",
+         Outcome::DoesNothing},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder contents;
+        contents.games = c.files;
+        const fs::path game = makeFolder("copies" + std::to_string(++number), contents);
+        fs::current_path(c.dropped.empty() ? game : folder);
+        const CheckRun run = Check(c.dropped.empty() ? std::vector<fs::path>{}
+                                                     : std::vector<fs::path>{game / c.dropped});
+        fs::current_path(folder);
+        ExpectAPlayersReport(run, false);
+        EXPECT_EQ(PartOf(run, "Game: ", "Plug-in: "), Joined(c.game)) << run.output;
+        EXPECT_EQ(OutcomeOf(VerdictOf(run)), c.outcome) << run.output;
+    }
+}
+
+// Plug-in loaders load from folders of the game's folder too ("scripts", "plugins"): a copy of
+// Velmorant there, one level deep, is named, and so is the rule that only one copy ever runs.
+TEST_F(CheckerTest, CopiesOfThePlugInInTheGamesFoldersAreNamed) {
+    struct Case {
+        std::string name;
+        bool plugin;  // velmorant.dll beside the game's program
+        std::vector<std::pair<std::string, Library>> libraries;
+        std::string report;  // the report's part about the plug-in, as it reads unwrapped
+        Outcome outcome;
+    };
+    const std::string scripts = PathInFolder("scripts", "velmorant.dll");
+    const std::string plugins = PathInFolder("plugins", "Velmorant.asi");
+    const std::string installed = std::string("Plug-in: velmorant.dll, version ") +
+                                  VelmorantVersion + ", the same as this check.\n";
+    const std::string missing =
+        "Plug-in: not found.\nProblem: velmorant.dll is not in the game's folder, so no plug-in "
+        "loader can load it from here. What to do: Copy velmorant.dll from the zip next to the "
+        "game's program.\n";
+    const std::string keepOne =
+        "What to do: Keep one copy, in the folder your plug-in loader loads plug-ins from, and "
+        "delete the others.\n";
+    const Case cases[] = {
+        {"beside velmorant.dll",
+         true,
+         {{"scripts/velmorant.dll", {}}},
+         installed + "Problem: " + scripts + " is also a copy of Velmorant (version " +
+             VelmorantVersion + "), and only one copy ever runs. " + keepOne,
+         Outcome::WillShake},
+        {"the only copy",
+         false,
+         {{"plugins/Velmorant.asi", {0, 1, 0}}},
+         missing + "Problem: " + plugins +
+             " is a copy of Velmorant (version 0.1.0) in a folder of the game's folder. What to "
+             "do: Move it next to the game's program as velmorant.dll, unless your plug-in "
+             "loader loads plug-ins from plugins.\n",
+         Outcome::NotInstalled},
+        // Another product's library is none, and a folder within a folder is not looked in.
+        {"among other libraries and deeper folders",
+         true,
+         {{"velmorant-old.asi", {0, 1, 0}},
+          {"plugins/Velmorant.asi", {}},
+          {"scripts/other.dll", {2, 0, 0, "Some other product"}},
+          {"scripts/old/velmorant.dll", {}}},
+         installed +
+             "Problem: velmorant-old.asi is also a copy of Velmorant (version 0.1.0), and only "
+             "one copy ever runs. What to do: Delete velmorant-old.asi.\nProblem: " +
+             plugins + " is also a copy of Velmorant (version " + VelmorantVersion +
+             "), and only one copy ever runs. " + keepOne,
+         Outcome::WillShake},
+        {"two copies and no velmorant.dll",
+         false,
+         {{"velmorant-old.asi", {0, 1, 0}}, {"scripts/velmorant.dll", {}}},
+         missing +
+             "Problem: velmorant-old.asi is also a copy of Velmorant (version 0.1.0), and only "
+             "one copy ever runs. " +
+             keepOne + "Problem: " + scripts + " is also a copy of Velmorant (version " +
+             VelmorantVersion + "), and only one copy ever runs. " + keepOne,
+         Outcome::NotInstalled},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder contents;
+        if (!c.plugin) {
+            contents.plugin.reset();
+        }
+        contents.libraries = c.libraries;
+        const fs::path game = makeFolder("plug-ins" + std::to_string(++number), contents);
+        fs::current_path(game);
+        const CheckRun run = Check({});
+        fs::current_path(folder);
+        ExpectAPlayersReport(run, false);
+        EXPECT_EQ(PartOf(run, "Plug-in: ", "Settings: "), Joined(c.report)) << run.output;
+        EXPECT_EQ(OutcomeOf(VerdictOf(run)), c.outcome) << run.output;
     }
 }
 

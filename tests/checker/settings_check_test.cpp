@@ -98,6 +98,22 @@ TEST_F(SettingsCheckTest, EachTroubleGetsAWarningSayingWhatThePlugInWillDo) {
           "Write a number, for example ShakeIntensity = 0.05.",
           "RequiredSpeed = NaN is not a number (NaN): no speed compares above it, so the camera "
           "never shakes."}},
+        // Standing still, the strength is 0 times the intensity: NaN when that is infinite.
+        {"infinite, with every speed above the threshold",
+         "[MAIN]\nShakeIntensity=inf\nRequiredSpeed=-1\n",
+         infinity,
+         -1,
+         {"ShakeIntensity = inf is beyond the largest number a setting holds: each time it shakes "
+          "the camera, the plug-in passes the game an infinite strength while the vehicle moves.",
+          "RequiredSpeed = -1 is below 0: every speed is above it, so the plug-in asks for a "
+          "shake of strength NaN even while the vehicle stands still."}},
+        {"NaN, with every speed above the threshold",
+         "[MAIN]\nShakeIntensity=nan\nRequiredSpeed=-inf\n",
+         nan,
+         -infinity,
+         {"a strength of NaN.",
+          "asks for a shake of strength NaN even while the vehicle stands "
+          "still."}},
         {"negative",
          "[MAIN]\nShakeIntensity=-0.5\nRequiredSpeed=-1\n",
          -0.5f,
@@ -113,6 +129,13 @@ TEST_F(SettingsCheckTest, EachTroubleGetsAWarningSayingWhatThePlugInWillDo) {
          5,
          0.5f,
          {"ShakeIntensity = 5% is read as 5: the plug-in ignores the %, and 5 is 100 times the "
+          "sample file's 0.05.",
+          "Write the number without %: 5% is ShakeIntensity = 0.05."}},
+        {"a percentage after a space",
+         "[MAIN]\nShakeIntensity=5 %\nRequiredSpeed=0.5\n",
+         5,
+         0.5f,
+         {"ShakeIntensity = 5 % is read as 5: the plug-in ignores the %, and 5 is 100 times the "
           "sample file's 0.05.",
           "Write the number without %: 5% is ShakeIntensity = 0.05."}},
         {"a percentage near the sample's value",
@@ -148,11 +171,23 @@ TEST_F(SettingsCheckTest, EachTroubleGetsAWarningSayingWhatThePlugInWillDo) {
           "Save it with Windows line ends (CR LF), as Notepad++ does with Edit > EOL "
           "Conversion > Windows; or copy velmorant.ini from the zip over it, then set your "
           "values."}},
+        // The joined line's text after the number is no comment.
         {"one CR alone among Windows line ends",
          "[MAIN]\r\nShakeIntensity = 0.05\rRequiredSpeed = 0.5\r\n",
          0.05f,
          0,
-         {"ends lines with a carriage return (CR) alone"}},
+         {"ends lines with a carriage return (CR) alone",
+          "ShakeIntensity = 0.05RequiredSpeed = 0.5 is read as 0.05: a carriage return alone "
+          "joined the next line to it, and what follows the number is ignored.",
+          "Save the file with Windows line ends (CR LF): the next line then reads on its own."}},
+        {"a CR alone on another line than the setting's",
+         "[MAIN]\nShakeIntensity = 0.05 ; mine\nRequiredSpeed = 0.5\rx=1\n",
+         0.05f,
+         0.5f,
+         {"ends lines with a carriage return (CR) alone", "what follows the number is ignored.",
+          "Keep comments on lines of their own",
+          "RequiredSpeed = 0.5x=1 is read as 0.5: a "
+          "carriage return alone joined the next line to it"}},
         {"':' for '='",
          "[MAIN]\nShakeIntensity: 0.05\nRequiredSpeed = 0.5\n",
          0,

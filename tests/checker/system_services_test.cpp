@@ -77,12 +77,14 @@ TEST_F(SystemServicesTest, FilesAndFoldersOfAnyNameAreListedToldApartAndRead) {
     writeFile("sub/plain.ini", "plain");
     fs::create_directory("sub/folder.exe");
     std::vector<std::string> expected = {"plain.ini"};
+    std::vector<std::string> expectedFolders = {"folder.exe"};
     for (const auto& [folderName, programName] : ForeignNames) {
         const std::string name(reinterpret_cast<const char*>(programName));
         SCOPED_TRACE(name);
         writeFile(fs::path("sub") / fs::path(programName), name);
         fs::create_directory(fs::path("sub") / fs::path(folderName));
         expected.push_back(name);
+        expectedFolders.emplace_back(reinterpret_cast<const char*>(folderName));
 
         const std::string path = PathInFolder("sub", name);
         EXPECT_EQ(KindOfPath(path), PathKind::File);
@@ -97,17 +99,22 @@ TEST_F(SystemServicesTest, FilesAndFoldersOfAnyNameAreListedToldApartAndRead) {
         std::array<std::uint8_t, 1> past{};
         EXPECT_FALSE(bytes.read(name.size(), past));
     }
-    std::vector<std::string> listed = FileNamesIn("sub");
+    std::vector<std::string> listed = NamesIn("sub", PathKind::File);
     std::sort(listed.begin(), listed.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(listed, expected);
+    std::vector<std::string> folders = NamesIn("sub", PathKind::Folder);
+    std::sort(folders.begin(), folders.end());
+    std::sort(expectedFolders.begin(), expectedFolders.end());
+    EXPECT_EQ(folders, expectedFolders);
 
     EXPECT_EQ(KindOfPath("sub"), PathKind::Folder);
     EXPECT_EQ(KindOfPath("missing"), PathKind::Missing);
     EXPECT_EQ(KindOfPath(PathInFolder("sub", "missing.exe")), PathKind::Missing);
     EXPECT_EQ(KindOfPath(PathInFolder("missing", "missing.exe")), PathKind::Missing);
     EXPECT_EQ(KindOfPath(PathInFolder("sub/plain.ini", "x")), PathKind::Missing);
-    EXPECT_TRUE(FileNamesIn("missing").empty());
+    EXPECT_TRUE(NamesIn("missing", PathKind::File).empty());
+    EXPECT_TRUE(NamesIn("missing", PathKind::Folder).empty());
     EXPECT_FALSE(FileBytes("sub").open());
     EXPECT_FALSE(FileBytes("missing").open());
 }
