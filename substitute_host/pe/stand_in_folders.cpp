@@ -167,8 +167,10 @@ BOOL VELMORANT_STAND_IN FindClose(HANDLE handle) {
 DWORD VELMORANT_STAND_IN GetFullPathNameW(LPCWSTR name, DWORD length, LPWSTR buffer,
                                           LPWSTR* filePart) {
     const auto full = pe::FullWindowsPath(pe::TerminatedWide(name));
+    // An empty name has no full path; Wine says nothing more (the last error stays), and
+    // Windows' documentation names no error for it.
     if (!full) {
-        return Fail(ERROR_INVALID_NAME);
+        return 0;
     }
     const DWORD handed = Hand(*full, length, buffer);
     if (filePart != nullptr && handed < length) {

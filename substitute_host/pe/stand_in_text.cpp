@@ -1,7 +1,8 @@
 // Text between code pages and UTF-16: UTF-8 and the ANSI code page (code_page.h).
 //
-// Left out: every other code page, and flags but MB_ERR_INVALID_CHARS and WC_NO_BEST_FIT_CHARS
-// (they stop the run); a default character of the caller's.
+// Left out: every other code page, flags but MB_ERR_INVALID_CHARS and WC_NO_BEST_FIT_CHARS, a
+// default character of the caller's, and flags or the missing-character question with UTF-8
+// (they stop the run).
 #include <algorithm>
 
 #include "pe/code_page.h"
@@ -74,9 +75,15 @@ int VELMORANT_STAND_IN WideCharToMultiByte(unsigned codePage, DWORD flags, LPCWS
         defaultCharacter != nullptr) {
         pe::StopRun("WideCharToMultiByte is modelled only for UTF-8 and the ANSI code page");
     }
-    // UTF-8 takes neither flags nor the question whether a character was missing.
-    if (wide == nullptr || units == 0 || units < -1 || bytes < 0 ||
-        (IsUtf8(codePage) && (flags != 0 || usedDefault != nullptr))) {
+    // Windows' documentation has UTF-8 take neither flags nor the question whether a character
+    // was missing (ERROR_INVALID_PARAMETER), where Wine converts as if they were not there: no
+    // answer here could be both's.
+    if (IsUtf8(codePage) && (flags != 0 || usedDefault != nullptr)) {
+        pe::StopRun(
+            "WideCharToMultiByte to UTF-8 with flags or a missing-character question is not "
+            "modelled");
+    }
+    if (wide == nullptr || units == 0 || units < -1 || bytes < 0) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
     const std::u16string_view source(wide, units == -1
