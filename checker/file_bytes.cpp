@@ -3,13 +3,7 @@
 namespace checker {
 
 FileBytes::FileBytes(const std::string& path)
-    : file(platform::utf8_name{path}), length(file.size()) {
-#if defined(_WIN32) && defined(__i386__)
-    if (length) {
-        length = static_cast<std::uint16_t>(*length);
-    }
-#endif
-}
+    : file(platform::utf8_name{path}), length(file.size()) {}
 
 bool FileBytes::read(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
     if (!length || offset > *length || bytes.size() > *length - offset) {
