@@ -61,8 +61,16 @@ std::optional<Outcome> OutcomeOf(const std::string& line) {
     return std::nullopt;
 }
 
-void WriteGame(const fs::path& path, std::uint32_t build) {
+// The code of a test's programs: a page, or as much as a real game's or plug-in's holds, which
+// puts their sizes and the offsets of what follows past what 16 bits count.
+constexpr std::uint32_t SmallCode = 0x200;
+constexpr std::uint32_t GameCode = 0x23000;
+constexpr std::uint32_t PlugInCode = 0x1A000;
+
+void WriteGame(const fs::path& path, std::uint32_t build, std::uint32_t code = SmallCode) {
     Pe32Writer game;
+    game.sections[0].virtualSize = std::max(game.sections[0].virtualSize, code);
+    game.sections[0].rawSize = code;
     if (const GameBuild* row = GameBuildRow(build)) {
         game.putWord(row->signature.address, row->signature.word);
     }
@@ -83,8 +91,10 @@ struct Library {
     std::uint16_t machine = 0x014C;
 };
 
-void WriteLibrary(const fs::path& path, const Library& library) {
+void WriteLibrary(const fs::path& path, const Library& library, std::uint32_t code = SmallCode) {
     Pe32Writer dll;
+    dll.sections[0].virtualSize = std::max(dll.sections[0].virtualSize, code);
+    dll.sections[0].rawSize = code;
     dll.library = true;
     dll.machine = library.machine;
     dll.wide = library.machine != 0x014C;
@@ -110,6 +120,7 @@ struct Folder {
     std::string pluginName = "velmorant.dll";
     std::optional<std::string> settings = clean;  // velmorant.ini's bytes; none: no file
     std::vector<std::string> extra;               // names of other things, made by `make`
+    bool realSizes = false;  // the game's program and the plug-in as large as the real ones
 };
 
 // Lays out `contents` in a folder of its own under `scratch` (whose name has a space, as game
@@ -121,11 +132,12 @@ fs::path MakeFolder(const fs::path& scratch, const std::string& name, const Fold
         if (build == ~0u) {
             WritePacked(game / file);
         } else {
-            WriteGame(game / file, build);
+            WriteGame(game / file, build, contents.realSizes ? GameCode : SmallCode);
         }
     }
     if (contents.plugin) {
-        WriteLibrary(game / contents.pluginName, *contents.plugin);
+        WriteLibrary(game / contents.pluginName, *contents.plugin,
+                     contents.realSizes ? PlugInCode : SmallCode);
     }
     if (contents.settings) {
         WriteFile(game / "velmorant.ini", *contents.settings);
@@ -229,6 +241,11 @@ void EachInstallationGetsTheOneOutcomeItsFindingsLeadTo(const CheckerTwin& twin,
          {},
          Outcome::WillShake,
          {"Game.exe", "1001", "velmorant.dll", "0.5"},
+         {}},
+        {"the game and the plug-in of their real sizes",
+         with([](Folder& f) { f.realSizes = true; }),
+         Outcome::WillShake,
+         {"Game: Game.exe, build 1001", "velmorant.dll, version", "the same as this check"},
          {}},
         {"build 1002",
          with([](Folder& f) {
