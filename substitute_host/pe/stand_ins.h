@@ -172,6 +172,10 @@ void VELMORANT_CRT_STAND_IN _cexit();
 void AtProcessEnd(void (*ending)());
 int* VELMORANT_CRT_STAND_IN _errno();
 
+// The checker's live check (process and module snapshots, read-only memory reads over the PE
+// host's own process) is to be a group of its own here; until then its imports are unknown,
+// and the host refuses a checker that has them, naming them.
+
 // What the stand-ins hold for their callers right now, so that a host can tell whether a DLL
 // gives back everything it took.
 struct Holdings {

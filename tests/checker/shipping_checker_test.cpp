@@ -53,18 +53,21 @@ std::string WithoutCarriageReturns(const std::string& output) {
     return lines;
 }
 
+// Where a command prompt's run writes: to a pipe, or to the prompt's console window.
+enum class PromptOutput { Pipe, Console };
+
 class ShippedChecker : public CheckerTwin {
 public:
-    explicit ShippedChecker(std::vector<std::string> hostOptions = {})
-        : hostOptions(std::move(hostOptions)) {}
+    explicit ShippedChecker(std::vector<std::string> hostOptions = {},
+                            PromptOutput promptOutput = PromptOutput::Pipe)
+        : hostOptions(std::move(hostOptions)), promptOutput(promptOutput) {}
 
     std::string shown(const fs::path& path) const override { return WindowsName(path); }
 
 protected:
     // Standard input is a file of what the player types, whose offset the host shares with
-    // this process: how far it was read tells whether the checker waited for Enter. Started
-    // from a command prompt the output goes to a pipe; in a console window of its own, the
-    // console's text reaches the same pipe through the host.
+    // this process: how far it was read tells whether the checker waited for Enter. The
+    // output reaches the pipe read here directly, or as a console's text through the host.
     CheckRun run(const std::vector<fs::path>& arguments, bool ownConsole) const override {
         char inputName[] = "/tmp/velmorant-typed-XXXXXX";
         const int typed = ::mkstemp(inputName);
@@ -82,8 +85,9 @@ protected:
         }
         command.push_back(VELMORANT_PROGRAM_HOST);
         command.insert(command.end(), hostOptions.begin(), hostOptions.end());
-        if (ownConsole) {
-            command.push_back("--own-console");
+        const bool console = ownConsole || promptOutput == PromptOutput::Console;
+        if (console) {
+            command.push_back(ownConsole ? "--own-console" : "--console");
         }
         command.push_back(LibraryArgument());
         for (const fs::path& argument : arguments) {
@@ -116,12 +120,13 @@ protected:
         EXPECT_TRUE(WIFEXITED(status)) << printed;
         // The wait reads the Enter and nothing after it.
         EXPECT_TRUE(read == 0 || read == 1) << read << " bytes of the input read";
-        return situations::ReadRun(
-            WEXITSTATUS(status), ownConsole ? printed : WithoutCarriageReturns(printed), read == 0);
+        return situations::ReadRun(WEXITSTATUS(status),
+                                   console ? printed : WithoutCarriageReturns(printed), read == 0);
     }
 
 private:
     std::vector<std::string> hostOptions;
+    PromptOutput promptOutput;
 };
 
 class ShippingChecker : public ScratchFolderTest {
@@ -155,6 +160,13 @@ TEST_F(ShippingChecker, NothingToCheckIsSaidWithWhatToDoAndStatus2) {
 
 TEST_F(ShippingChecker, AProgramThatIsNoGameIsNamedWithWhatToDo) {
     situations::AProgramThatIsNoGameIsNamedWithWhatToDo(checker, folder);
+}
+
+// From a command prompt that shows the report in its console window: the console's wide
+// output, every script included.
+TEST_F(ShippingChecker, InAPromptsConsoleFoldersAndProgramsOfAnyNameAreNamed) {
+    situations::FoldersAndProgramsOfAnyNameAreCheckedAndNamed(
+        ShippedChecker({}, PromptOutput::Console), folder);
 }
 
 // Relocated, its preferred base taken, the program reports the same.
