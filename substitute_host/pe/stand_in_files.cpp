@@ -42,7 +42,6 @@ bool FolderExists(const std::string& path) {
     return ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// The sharing modes go unchecked: Linux has no mandatory sharing, every open shares everything.
 HANDLE OpenForReading(std::u16string_view name, DWORD access, DWORD disposition, DWORD flags,
                       HANDLE templateFile) {
     if (access != GENERIC_READ || disposition != OPEN_EXISTING || flags != FILE_ATTRIBUTE_NORMAL ||
