@@ -1,7 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "pe/windows_types.h"
 
@@ -19,7 +22,21 @@ struct Event {
 struct Thread {
     long id;
 };
-using KernelObject = std::variant<OpenFile, Event, Thread>;
+// The console's input and its screen buffer, as the standard handles of a program started in a
+// console window are.
+struct ConsoleInput {};
+struct ConsoleOutput {};
+// A folder listing of FindFirstFileW: the entries FindNextFileW has still to hand out. Its
+// handle is no kernel handle on Windows (FindClose closes it), but it is counted as one here.
+struct FolderEntry {
+    std::string name;  // UTF-8
+    bool folder;
+    std::uint64_t size;
+};
+struct Listing {
+    std::shared_ptr<std::vector<FolderEntry>> left;
+};
+using KernelObject = std::variant<OpenFile, Event, Thread, ConsoleInput, ConsoleOutput, Listing>;
 
 win::HANDLE AddHandle(KernelObject object);
 // The object behind `handle`, if it is one of the table's.

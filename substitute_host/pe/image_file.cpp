@@ -16,20 +16,24 @@ constexpr std::uint32_t Page = 0x1000;
 // The fields of a PE32 optional header before its data directories.
 constexpr std::uint32_t Pe32Fields = 96;
 
-// What the reader accepts of any executable and this host does not: anything but a PE32 DLL
-// for i386, a layout other than the one it maps by, headers past the file's end and sections
-// outside the image.
-void CheckLoadable(const PeImage& image, std::uint64_t fileSize) {
+// What the reader accepts of any executable and this host does not: anything but a PE32 image
+// for i386 of the kind asked for, a layout other than the one it maps by, headers past the
+// file's end and sections outside the image.
+void CheckLoadable(const PeImage& image, std::uint64_t fileSize, ImageKind kind) {
+    const std::string notOne =
+        kind == ImageKind::Library ? "not a PE32 i386 DLL: " : "not a PE32 i386 program: ";
     if (image.machine != MachineI386) {
-        throw ImageRefused("not a PE32 i386 DLL: machine " + HexText(image.machine));
+        throw ImageRefused(notOne + "machine " + HexText(image.machine));
     }
-    constexpr std::uint16_t dll = PeImage::ExecutableImage | PeImage::DynamicLinkLibrary;
-    if ((image.characteristics & dll) != dll) {
-        throw ImageRefused("not a PE32 i386 DLL: characteristics " +
-                           HexText(image.characteristics));
+    const std::uint16_t wanted = kind == ImageKind::Library
+                                     ? PeImage::ExecutableImage | PeImage::DynamicLinkLibrary
+                                     : PeImage::ExecutableImage;
+    constexpr std::uint16_t decisive = PeImage::ExecutableImage | PeImage::DynamicLinkLibrary;
+    if ((image.characteristics & decisive) != wanted) {
+        throw ImageRefused(notOne + "characteristics " + HexText(image.characteristics));
     }
     if (image.wide) {
-        throw ImageRefused("not a PE32 i386 DLL: not a PE32 optional header");
+        throw ImageRefused(notOne + "not a PE32 optional header");
     }
     if (image.optionalHeaderSize < Pe32Fields) {
         throw ImageRefused("the optional header is too short: " +
@@ -63,24 +67,24 @@ void CheckLoadable(const PeImage& image, std::uint64_t fileSize) {
 
 }  // namespace
 
-ImageFile ParseImageFile(std::vector<std::uint8_t> bytes) {
+ImageFile ParseImageFile(std::vector<std::uint8_t> bytes, ImageKind kind) {
     auto read = ParsePeImage(MemoryBytes(bytes));
     if (const auto* refusal = std::get_if<std::string>(&read)) {
         throw ImageRefused(*refusal);
     }
     ImageFile file{std::move(bytes), std::move(std::get<PeImage>(read))};
-    CheckLoadable(file.headers, file.bytes.size());
+    CheckLoadable(file.headers, file.bytes.size(), kind);
     return file;
 }
 
-ImageFile ReadImageFile(const std::string& path) {
+ImageFile ReadImageFile(const std::string& path, ImageKind kind) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         throw ImageRefused("cannot read " + path);
     }
     std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
                                     std::istreambuf_iterator<char>()};
-    return ParseImageFile(std::move(bytes));
+    return ParseImageFile(std::move(bytes), kind);
 }
 
 }  // namespace pe

@@ -4,6 +4,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/memory.h"
+
 namespace pe {
 
 namespace {
@@ -16,6 +18,7 @@ struct Module {
 
 std::mutex guard;
 std::map<std::uintptr_t, Module> modules;  // by base
+std::optional<std::uintptr_t> program;
 
 }  // namespace
 
@@ -61,6 +64,16 @@ bool IsPinned(std::uintptr_t base) {
     const std::lock_guard lock(guard);
     const auto module = modules.find(base);
     return module != modules.end() && module->second.pinned;
+}
+
+void SetProgramModule(std::uintptr_t base) {
+    const std::lock_guard lock(guard);
+    program = base;
+}
+
+std::uintptr_t ProgramModule() {
+    const std::lock_guard lock(guard);
+    return program ? *program : platform::main_image_base();
 }
 
 }  // namespace pe

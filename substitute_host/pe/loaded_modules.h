@@ -17,6 +17,9 @@ std::optional<std::uintptr_t> LoadedModuleNamed(const std::string& lowerCaseName
 // The base of the module whose image holds `address`.
 std::optional<std::uintptr_t> LoadedModuleHolding(std::uintptr_t address);
 void PinLoadedModule(std::uintptr_t base);
+// The program the process runs: the PE host itself, unless it runs a PE program.
+void SetProgramModule(std::uintptr_t base);
+std::uintptr_t ProgramModule();
 bool IsPinned(std::uintptr_t base);
 
 }  // namespace pe

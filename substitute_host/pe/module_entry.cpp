@@ -19,8 +19,12 @@ constexpr std::uint32_t ImplicitTlsModules = 64;
 
 using EntryPoint = win::BOOL(VELMORANT_WINAPI*)(void* module, win::DWORD reason, void* reserved);
 using TlsCallback = void(VELMORANT_WINAPI*)(void* module, win::DWORD reason, void* reserved);
+using ProgramEntryPoint = int (*)();
 
 std::vector<bool> implicitTlsIndexes(ImplicitTlsModules, false);
+// Any non-null value: Windows passes one for the modules loaded with the process and when it
+// ends.
+int processWide;
 
 }  // namespace
 
@@ -68,15 +72,19 @@ ModuleEntry::~ModuleEntry() {
     }
 }
 
-bool ModuleEntry::notify(std::uint32_t reason, void* reserved) {
-    void* const module = reinterpret_cast<void*>(base);
+void ModuleEntry::notifyCallbacks(std::uint32_t reason, void* reserved) {
     for (const std::uintptr_t callback : callbacks) {
-        reinterpret_cast<TlsCallback>(callback)(module, reason, reserved);
+        reinterpret_cast<TlsCallback>(callback)(reinterpret_cast<void*>(base), reason, reserved);
     }
+}
+
+bool ModuleEntry::notify(std::uint32_t reason, void* reserved) {
+    notifyCallbacks(reason, reserved);
     if (entryPoint == 0) {
         return true;
     }
-    return reinterpret_cast<EntryPoint>(entryPoint)(module, reason, reserved) != win::FALSE;
+    return reinterpret_cast<EntryPoint>(entryPoint)(reinterpret_cast<void*>(base), reason,
+                                                    reserved) != win::FALSE;
 }
 
 std::uint8_t* ModuleEntry::giveThreadTls() {
@@ -137,9 +145,20 @@ void ModuleEntry::detach() {
 }
 
 void ModuleEntry::detachAtProcessEnd() {
-    // Any non-null value: Windows passes one when the process is ending.
-    static int ending;
-    notify(ProcessDetach, &ending);
+    notify(ProcessDetach, &processWide);
+}
+
+int ModuleEntry::startProgram() {
+    EnterWindowsThread();
+    notifyCallbacks(ProcessAttach, &processWide);
+    if (entryPoint == 0) {
+        StopRun("the program has no entry point");
+    }
+    return reinterpret_cast<ProgramEntryPoint>(entryPoint)();
+}
+
+void ModuleEntry::endProgram() {
+    notifyCallbacks(ProcessDetach, &processWide);
 }
 
 }  // namespace pe

@@ -35,8 +35,16 @@ public:
     // DLL_PROCESS_DETACH as Windows gives it when the process ends: a non-null third argument.
     void detachAtProcessEnd();
 
+    // A program's entry point is no DllMain: Windows runs the program's TLS callbacks with
+    // DLL_PROCESS_ATTACH, then calls its entry point without arguments, which its C runtime
+    // ends the process from (this returns what it returned, if it did). At the end of the
+    // process only the callbacks run, with DLL_PROCESS_DETACH.
+    int startProgram();
+    void endProgram();
+
 private:
     bool notify(std::uint32_t reason, void* reserved);
+    void notifyCallbacks(std::uint32_t reason, void* reserved);
     // Makes the calling thread's block of the module's implicit TLS from the template.
     std::uint8_t* giveThreadTls();
 

@@ -13,8 +13,6 @@
 //                   the test that the heap checks catch one)
 // --mapping-log FILE  each load of the DLL writes where it was mapped to FILE (see mapping_log.h)
 // The rest is the substitute host's own command line.
-#include <sys/mman.h>
-
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -22,29 +20,11 @@
 
 #include "pe/flat_holdings.h"
 #include "pe/high_placement.h"
-#include "pe/image_file.h"
 #include "pe/mapping_log.h"
-#include "pe/run_stop.h"
+#include "pe/preferred_base.h"
 #include "pe/stand_ins.h"
 #include "pe/thread_environment.h"
 #include "run_substitute_host.h"
-
-namespace {
-
-void TakePreferredBase(const std::string& dllPath) {
-    std::uint64_t base = 0;
-    try {
-        base = pe::ReadImageFile(dllPath).headers.imageBase;
-    } catch (const pe::ImageRefused& refusal) {
-        pe::StopRun(dllPath + ": " + refusal.what());
-    }
-    void* const wanted = reinterpret_cast<void*>(static_cast<std::uintptr_t>(base));
-    if (::mmap(wanted, 0x1000, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) != wanted) {
-        pe::StopRun("cannot take the DLL's preferred base for --base-taken");
-    }
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<char*> passedOn{argv[0]};
@@ -81,7 +61,7 @@ int main(int argc, char** argv) {
             if (argument == "--chart") {
                 ++i;
             } else if (argument != "--table") {
-                TakePreferredBase(argument);
+                pe::TakePreferredBase(argument, pe::ImageKind::Library);
                 break;
             }
         }

@@ -1,5 +1,5 @@
-// Files opened for reading, as a DLL reads its settings. Windows paths use either slash; here
-// both become '/'.
+// Files opened for reading, as a DLL reads its settings and the checker what a game's folder
+// holds, by narrow names (in the ANSI code page) and wide ones, on drive Z: (windows_paths.h).
 //
 // Left out: sharing modes (Linux has no mandatory sharing: every open shares everything),
 // writing, creating, any disposition but OPEN_EXISTING, and asynchronous handles.
@@ -10,10 +10,13 @@
 #include <cerrno>
 #include <string>
 
+#include "pe/code_page.h"
 #include "pe/handle_table.h"
 #include "pe/run_stop.h"
 #include "pe/stand_ins.h"
 #include "pe/thread_environment.h"
+#include "pe/utf16_text.h"
+#include "pe/windows_paths.h"
 
 namespace standin {
 
@@ -39,18 +42,17 @@ bool FolderExists(const std::string& path) {
     return ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-}  // namespace
-
-HANDLE VELMORANT_STAND_IN CreateFileA(LPCSTR name, DWORD access, DWORD, SECURITY_ATTRIBUTES*,
-                                      DWORD disposition, DWORD flags, HANDLE templateFile) {
+HANDLE OpenForReading(std::u16string_view name, DWORD access, DWORD disposition, DWORD flags,
+                      HANDLE templateFile) {
     if (access != GENERIC_READ || disposition != OPEN_EXISTING || flags != FILE_ATTRIBUTE_NORMAL ||
         templateFile != nullptr) {
-        pe::StopRun("CreateFileA is modelled only for reading an existing file");
+        pe::StopRun("CreateFile is modelled only for reading an existing file");
     }
-    std::string path = name;
-    for (char& c : path) {
-        c = c == '\\' ? '/' : c;
+    if (name.empty()) {
+        Fail(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
     }
+    const std::string path = pe::LinuxPathOf(name);
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
         const int cause = errno;
@@ -69,7 +71,24 @@ HANDLE VELMORANT_STAND_IN CreateFileA(LPCSTR name, DWORD access, DWORD, SECURITY
     return AddHandle(OpenFile{descriptor});
 }
 
+}  // namespace
+
+HANDLE VELMORANT_STAND_IN CreateFileA(LPCSTR name, DWORD access, DWORD, SECURITY_ATTRIBUTES*,
+                                      DWORD disposition, DWORD flags, HANDLE templateFile) {
+    return OpenForReading(pe::FromAnsi(name), access, disposition, flags, templateFile);
+}
+
+HANDLE VELMORANT_STAND_IN CreateFileW(LPCWSTR name, DWORD access, DWORD, SECURITY_ATTRIBUTES*,
+                                      DWORD disposition, DWORD flags, HANDLE templateFile) {
+    return OpenForReading(pe::TerminatedWide(name), access, disposition, flags, templateFile);
+}
+
 DWORD VELMORANT_STAND_IN GetFileType(HANDLE file) {
+    if (const auto object = ObjectOf(file);
+        object && (std::holds_alternative<ConsoleInput>(*object) ||
+                   std::holds_alternative<ConsoleOutput>(*object))) {
+        return FILE_TYPE_CHAR;
+    }
     const auto descriptor = DescriptorOf(file);
     struct stat status {};
     if (!descriptor || ::fstat(*descriptor, &status) != 0) {

@@ -13,7 +13,6 @@
 #include "pe/stand_in_counts.h"
 #include "pe/stand_ins.h"
 #include "pe/thread_environment.h"
-#include "platform/memory.h"
 
 namespace standin {
 
@@ -32,7 +31,7 @@ std::string Lower(std::string text) {
 
 HMODULE VELMORANT_STAND_IN GetModuleHandleA(LPCSTR name) {
     if (name == nullptr) {
-        return reinterpret_cast<HMODULE>(platform::main_image_base());
+        return reinterpret_cast<HMODULE>(pe::ProgramModule());
     }
     // A name without an extension means a DLL.
     std::string wanted = Lower(name);

@@ -1,4 +1,4 @@
-// msvcrt's start-up table walker and its numbered internal locks.
+// msvcrt's start-up table walker, its numbered internal locks and each thread's errno.
 //
 // Left out: _initterm_e's error results (not imported), and locks beyond msvcrt's 36.
 #include <array>
@@ -13,6 +13,7 @@ namespace {
 
 constexpr int RuntimeLocks = 36;
 std::array<std::recursive_mutex, RuntimeLocks> locks;
+thread_local int errorNumber = 0;
 
 std::recursive_mutex& Lock(int lock) {
     if (lock < 0 || lock >= RuntimeLocks) {
@@ -37,6 +38,10 @@ void VELMORANT_CRT_STAND_IN _lock(int lock) {
 
 void VELMORANT_CRT_STAND_IN _unlock(int lock) {
     Lock(lock).unlock();
+}
+
+int* VELMORANT_CRT_STAND_IN _errno() {
+    return &errorNumber;
 }
 
 }  // namespace standin

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "pe/windows_types.h"
 
@@ -32,6 +34,42 @@ DWORD VELMORANT_STAND_IN GetFileType(HANDLE file);
 BOOL VELMORANT_STAND_IN GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
 BOOL VELMORANT_STAND_IN ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* done,
                                  OVERLAPPED* overlapped);
+HANDLE VELMORANT_STAND_IN CreateFileW(LPCWSTR name, DWORD access, DWORD share,
+                                      SECURITY_ATTRIBUTES* security, DWORD disposition, DWORD flags,
+                                      HANDLE templateFile);
+
+// Folders and paths by wide names, over the Linux file system as drive Z:
+// (stand_in_folders.cpp).
+DWORD VELMORANT_STAND_IN GetFileAttributesW(LPCWSTR name);
+HANDLE VELMORANT_STAND_IN FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found);
+BOOL VELMORANT_STAND_IN FindNextFileW(HANDLE listing, WIN32_FIND_DATAW* found);
+BOOL VELMORANT_STAND_IN FindClose(HANDLE listing);
+DWORD VELMORANT_STAND_IN GetFullPathNameW(LPCWSTR name, DWORD length, LPWSTR buffer,
+                                          LPWSTR* filePart);
+DWORD VELMORANT_STAND_IN GetCurrentDirectoryW(DWORD length, LPWSTR buffer);
+BOOL VELMORANT_STAND_IN SetCurrentDirectoryW(LPCWSTR name);
+
+// Text in code pages (stand_in_text.cpp).
+unsigned VELMORANT_STAND_IN GetACP();
+int VELMORANT_STAND_IN MultiByteToWideChar(unsigned codePage, DWORD flags, LPCSTR text, int bytes,
+                                           LPWSTR wide, int units);
+int VELMORANT_STAND_IN WideCharToMultiByte(unsigned codePage, DWORD flags, LPCWSTR wide, int units,
+                                           char* text, int bytes, LPCSTR defaultCharacter,
+                                           BOOL* usedDefault);
+std::size_t VELMORANT_CRT_STAND_IN wcslen(LPCWSTR text);
+
+// The console and the standard handles (stand_in_console.cpp).
+HANDLE VELMORANT_STAND_IN GetStdHandle(DWORD which);
+BOOL VELMORANT_STAND_IN GetConsoleMode(HANDLE console, DWORD* mode);
+BOOL VELMORANT_STAND_IN WriteConsoleW(HANDLE console, const void* text, DWORD units, DWORD* written,
+                                      void* reserved);
+DWORD VELMORANT_STAND_IN GetConsoleProcessList(DWORD* processes, DWORD count);
+
+// How the program the host runs was started, which its standard handles and its console
+// follow: from a command prompt, its output to a pipe or file (the host's own standard
+// handles), or to the prompt's console window; or from Explorer, in a console window of its own.
+enum class ProgramStart { PromptRedirected, PromptConsole, OwnConsole };
+void StartedAs(ProgramStart start);
 
 // Handles, events and threads (stand_in_handles.cpp).
 BOOL VELMORANT_STAND_IN CloseHandle(HANDLE object);
@@ -96,6 +134,47 @@ using InitRoutine = void (*)();
 void VELMORANT_CRT_STAND_IN _initterm(InitRoutine* begin, InitRoutine* end);
 void VELMORANT_CRT_STAND_IN _lock(int lock);
 void VELMORANT_CRT_STAND_IN _unlock(int lock);
+
+// msvcrt: standard input and output as FILE streams (stand_in_stdio.cpp). _iob is msvcrt's
+// array of streams, stdin, stdout and stderr first, which a program's `stdout` points into.
+extern "C" unsigned char standin_iob[];
+std::size_t VELMORANT_CRT_STAND_IN fwrite(const void* data, std::size_t size, std::size_t count,
+                                          void* stream);
+int VELMORANT_CRT_STAND_IN fflush(void* stream);
+int VELMORANT_CRT_STAND_IN getchar();
+
+// msvcrt and KERNEL32: what a program's C runtime start-up asks for, its command line first
+// (stand_in_program_start.cpp).
+struct STARTUPINFOW;
+void VELMORANT_CRT_STAND_IN __set_app_type(int type);
+int* VELMORANT_CRT_STAND_IN __p__fmode();
+int* VELMORANT_CRT_STAND_IN __p__commode();
+void VELMORANT_CRT_STAND_IN __setusermatherr(void* handler);
+int VELMORANT_CRT_STAND_IN __wgetmainargs(int* argc, LPWSTR** argv, LPWSTR** environment,
+                                          int expandWildcards, void* startInfo);
+LPWSTR* VELMORANT_CRT_STAND_IN __p__wcmdln();
+extern LPWSTR* standin_winitenv;
+LPWSTR VELMORANT_STAND_IN GetCommandLineW();
+void VELMORANT_STAND_IN GetStartupInfoW(STARTUPINFOW* info);
+void* VELMORANT_STAND_IN SetUnhandledExceptionFilter(void* filter);
+// The program's arguments, its own path first, from which its command line is made as a
+// command prompt quotes it.
+void GiveCommandLine(const std::vector<std::string>& arguments);
+
+// msvcrt: the program's end (stand_in_program_end.cpp): the _onexit table, run by _cexit and
+// by exit, which then ends the process with the status.
+using ExitRoutine = int(__attribute__((cdecl)) *)();
+ExitRoutine VELMORANT_CRT_STAND_IN _onexit(ExitRoutine routine);
+void VELMORANT_CRT_STAND_IN _cexit();
+[[noreturn]] void VELMORANT_CRT_STAND_IN exit(int status);
+// What the host does last when the program ends: Windows' ExitProcess, which detaches the
+// program's modules, TLS callbacks included.
+void AtProcessEnd(void (*ending)());
+int* VELMORANT_CRT_STAND_IN _errno();
+
+// The checker's live check (process and module snapshots, read-only memory reads over the PE
+// host's own process) is to be a group of its own here; until then its imports are unknown,
+// and the host refuses a checker that has them, naming them.
 
 // What the stand-ins hold for their callers right now, so that a host can tell whether a DLL
 // gives back everything it took.

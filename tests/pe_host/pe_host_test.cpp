@@ -115,6 +115,27 @@ TEST(PeImageFile, RefusesWhatTheReaderAcceptsButThisHostCannotMap) {
     }
 }
 
+// A program is no DLL and a DLL no program: each is loaded only as what it is.
+TEST(PeImageFile, TakesAProgramOrADllOnlyAsWhatItIs) {
+    for (const bool library : {false, true}) {
+        SCOPED_TRACE(library ? "a DLL" : "a program");
+        Pe32Writer image;
+        image.library = library;
+        const std::vector<std::uint8_t> bytes = image.bytes();
+        const pe::ImageKind is = library ? pe::ImageKind::Library : pe::ImageKind::Program;
+        const pe::ImageKind isNot = library ? pe::ImageKind::Program : pe::ImageKind::Library;
+        EXPECT_NO_THROW(pe::ParseImageFile(bytes, is));
+        try {
+            pe::ParseImageFile(bytes, isNot);
+            ADD_FAILURE() << "loaded as what it is not";
+        } catch (const pe::ImageRefused& refusal) {
+            EXPECT_EQ(std::string(refusal.what()),
+                      std::string(library ? "not a PE32 i386 program" : "not a PE32 i386 DLL") +
+                          ": characteristics " + (library ? "0x2102" : "0x102"));
+        }
+    }
+}
+
 TEST(PeImportTable, BindsByNameInEitherCaseOfTheDllAndKnowsNoOtherNames) {
     struct Case {
         const char* dll;
@@ -126,7 +147,9 @@ TEST(PeImportTable, BindsByNameInEitherCaseOfTheDllAndKnowsNoOtherNames) {
         {"kernel32.DLL", "TlsAlloc", reinterpret_cast<void*>(&standin::TlsAlloc), true},
         {"msvcrt.dll", "malloc", reinterpret_cast<void*>(&standin::malloc), true},
         {"KERNEL32.dll", "ResumeThread", nullptr, true},
-        {"msvcrt.dll", "_iob", nullptr, true},
+        {"msvcrt.dll", "_iob", static_cast<void*>(standin::standin_iob), true},
+        {"KERNEL32.dll", "WriteConsoleW", reinterpret_cast<void*>(&standin::WriteConsoleW), true},
+        {"msvcrt.dll", "signal", nullptr, true},
         {"KERNEL32.dll", "malloc", nullptr, false},
         {"msvcrt.dll", "VirtualProtect", nullptr, false},
         {"KERNEL32.dll", "virtualprotect", nullptr, false},

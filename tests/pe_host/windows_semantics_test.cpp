@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -547,6 +549,279 @@ TEST(WindowsRuntime, ReallocToZeroFreesAndAnswersNull) {
     ASSERT_NE(grown, nullptr);
     EXPECT_EQ(std::count(grown, grown + 64, 0), 64);
     crt::free(grown);
+}
+
+// Text between UTF-8, the ANSI code page and UTF-16, as the checker converts names, arguments
+// and the console's text.
+TEST(WindowsText, Utf8RoundTripsEveryScriptAndMarksWhatIsNoUtf8) {
+    const std::string text =
+        "Zo\xC3\xAB \xD0\x98\xD0\xB3\xD1\x80\xD0\xB0 \xE3\x82\xB2 \xF0\x9F\x98\x80";
+    const int size = static_cast<int>(text.size());
+    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    ASSERT_EQ(units, 13);
+    std::vector<WCHAR> wide(static_cast<std::size_t>(units));
+    ASSERT_EQ(MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), units), units);
+    EXPECT_EQ(Utf16View(wide.data(), wide.size()),
+              u"Zo\u00EB \u0418\u0433\u0440\u0430 \u30B2 \U0001F600");
+    ASSERT_EQ(WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr),
+              size);
+    std::string back(text.size(), '\0');
+    ASSERT_EQ(
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, back.data(), size, nullptr, nullptr),
+        size);
+    EXPECT_EQ(back, text);
+    // A length of -1 takes the text with its terminating zero.
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "ab", -1, nullptr, 0), 3);
+
+    WCHAR replaced[4]{};
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0,
+                                  "a\xFF"
+                                  "b",
+                                  3, replaced, 4),
+              3);
+    EXPECT_EQ(Utf16View(replaced, 3), u"a\uFFFDb");
+}
+
+TEST(WindowsText, RefusedConversionsSayWhy) {
+    struct Case {
+        const char* name;
+        DWORD flags;
+        std::string text;
+        int room;
+        DWORD error;
+    } cases[] = {
+        {"a byte that is no UTF-8, refused on request", MB_ERR_INVALID_CHARS, "a\xFF", 4,
+         ERROR_NO_UNICODE_TRANSLATION},
+        {"no room", 0, "abc", 2, ERROR_INSUFFICIENT_BUFFER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WCHAR wide[4]{};
+        SetLastError(0);
+        EXPECT_EQ(MultiByteToWideChar(CP_UTF8, c.flags, c.text.data(),
+                                      static_cast<int>(c.text.size()), wide, c.room),
+                  0);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+}
+
+TEST(WindowsText, TheAnsiCodePageIsWesternEuropeanAndSaysWhatItCannotSpell) {
+    EXPECT_EQ(GetACP(), 1252u);
+    struct Case {
+        const char16_t* wide;
+        std::string narrow;
+        BOOL lossy;
+    } cases[] = {
+        {u"velmorant.ini", "velmorant.ini", FALSE},
+        {u"Zo\u00EB \u20AC", "Zo\xEB \x80", FALSE},
+        {u"\u0418\u0433\u0440\u0430.exe", "????.exe", TRUE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.narrow);
+        char out[32]{};
+        BOOL used = 2;
+        EXPECT_EQ(WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, Wide(c.wide), -1, out,
+                                      sizeof out, nullptr, &used),
+                  static_cast<int>(c.narrow.size() + 1));
+        EXPECT_EQ(std::string(out), c.narrow);
+        EXPECT_EQ(used, c.lossy);
+        if (!c.lossy) {
+            WCHAR wide[32]{};
+            EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, c.narrow.c_str(), -1, wide, 32),
+                      static_cast<int>(c.narrow.size() + 1));
+            EXPECT_EQ(std::u16string(Utf16View(wide, c.narrow.size())), c.wide);
+        }
+    }
+}
+
+// Folders and paths by wide names, in a scratch folder holding files and folders of any name.
+class WindowsFolders : public ScratchFolderTest {
+protected:
+    void SetUp() override {
+        ScratchFolderTest::SetUp();
+        namespace fs = std::filesystem;
+        fs::create_directories(fs::path(u8"Spiel") / fs::path(u8"\u0418\u0433\u0440\u0430"));
+        writeFile(fs::path(u8"Spiel") / "a.txt", "abc");
+        writeFile(fs::path(u8"Spiel") / fs::path(u8"Zo\u00EB.ini"), "[MAIN]");
+    }
+
+    static std::u16string Current() {
+        const DWORD needed = GetCurrentDirectoryW(0, nullptr);
+        std::vector<WCHAR> buffer(needed);
+        const DWORD got = GetCurrentDirectoryW(needed, buffer.data());
+        EXPECT_EQ(got + 1, needed);
+        return std::u16string(Utf16View(buffer.data(), got));
+    }
+};
+
+TEST_F(WindowsFolders, AFullPathIsTheCurrentFolderWithTheNameItsPartsResolved) {
+    const std::u16string current = Current();
+    ASSERT_GE(current.size(), 3u);
+    EXPECT_EQ(current.substr(1, 2), u":\\");
+    EXPECT_NE(current.back(), u'\\');
+    const std::u16string root = current.substr(0, 3);
+    struct Case {
+        const char16_t* name;
+        std::u16string full;
+        std::u16string filePart;  // empty: none, the path ending with a separator
+    } cases[] = {
+        {u".", current, current.substr(current.rfind(u'\\') + 1)},
+        {u"a\\.\\b\\..\\c.ini", current + u"\\a\\c.ini", u"c.ini"},
+        {u"a/b//c", current + u"\\a\\b\\c", u"c"},
+        {u"a\\", current + u"\\a\\", u""},
+        {u"\\", root, u""},
+        {u"\\x\\..\\..\\y", root + u"y", u"y"},
+        {u"\u0418\u0433\u0440\u0430.exe", current + u"\\\u0418\u0433\u0440\u0430.exe",
+         u"\u0418\u0433\u0440\u0430.exe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+        const DWORD needed = GetFullPathNameW(Wide(c.name), 0, nullptr, nullptr);
+        EXPECT_EQ(needed, c.full.size() + 1);
+        std::vector<WCHAR> buffer(needed + 4);
+        WCHAR* filePart = nullptr;
+        const DWORD got = GetFullPathNameW(Wide(c.name), static_cast<DWORD>(buffer.size()),
+                                           buffer.data(), &filePart);
+        ASSERT_EQ(got, c.full.size());
+        EXPECT_EQ(Utf16View(buffer.data(), got), c.full);
+        if (c.filePart.empty()) {
+            EXPECT_EQ(filePart, nullptr);
+        } else {
+            ASSERT_NE(filePart, nullptr);
+            EXPECT_EQ(Utf16View(filePart, buffer.data() + got - filePart), c.filePart);
+        }
+    }
+    // An empty name has none (Windows' documentation names no error for it, and Wine sets none).
+    EXPECT_EQ(GetFullPathNameW(Wide(u""), 0, nullptr, nullptr), 0u);
+}
+
+TEST_F(WindowsFolders, AttributesTellFilesFromFoldersAndWhatIsMissing) {
+    struct Case {
+        const char16_t* name;
+        bool exists;
+        bool folder;
+        DWORD error;
+    } cases[] = {
+        {u"Spiel", true, true, 0},
+        {u"Spiel\\a.txt", true, false, 0},
+        {u"Spiel/Zo\u00EB.ini", true, false, 0},
+        {u"Spiel\\\u0418\u0433\u0440\u0430", true, true, 0},
+        {u"Spiel\\none.txt", false, false, ERROR_FILE_NOT_FOUND},
+        {u"none\\a.txt", false, false, ERROR_PATH_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+        SetLastError(0);
+        const DWORD attributes = GetFileAttributesW(Wide(c.name));
+        if (c.exists) {
+            ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+            EXPECT_EQ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0, c.folder);
+        } else {
+            EXPECT_EQ(attributes, INVALID_FILE_ATTRIBUTES);
+            EXPECT_EQ(GetLastError(), c.error);
+        }
+    }
+    // A file by a wide name opens and reads as any other.
+    const HANDLE file = CreateFileW(Wide(u"Spiel\\Zo\u00EB.ini"), GENERIC_READ, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size{};
+    EXPECT_TRUE(GetFileSizeEx(file, &size));
+    EXPECT_EQ(size.QuadPart, 6);
+    EXPECT_TRUE(CloseHandle(file));
+}
+
+TEST_F(WindowsFolders, AListingNamesEveryEntryWithDotAndDotDotThenEnds) {
+    WIN32_FIND_DATAW entry{};
+    const HANDLE listing = FindFirstFileW(Wide(u"Spiel\\*"), &entry);
+    ASSERT_NE(listing, INVALID_HANDLE_VALUE);
+    std::map<std::u16string, std::pair<bool, DWORD>> found;  // folder, size
+    do {
+        const std::u16string name(reinterpret_cast<const char16_t*>(entry.cFileName));
+        found[name] = {(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                       entry.nFileSizeLow};
+    } while (FindNextFileW(listing, &entry));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+    EXPECT_TRUE(FindClose(listing));
+    const std::map<std::u16string, std::pair<bool, DWORD>> expected = {
+        {u".", {true, 0}},
+        {u"..", {true, 0}},
+        {u"a.txt", {false, 3}},
+        {u"Zo\u00EB.ini", {false, 6}},
+        {u"\u0418\u0433\u0440\u0430", {true, 0}},
+    };
+    EXPECT_EQ(found, expected);
+
+    SetLastError(0);
+    EXPECT_EQ(FindFirstFileW(Wide(u"none\\*"), &entry), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+TEST_F(WindowsFolders, TheCurrentFolderMovesOnlyIntoAFolder) {
+    const std::u16string before = Current();
+    ASSERT_TRUE(SetCurrentDirectoryW(Wide(u"Spiel\\\u0418\u0433\u0440\u0430")));
+    EXPECT_EQ(Current(), before + u"\\Spiel\\\u0418\u0433\u0440\u0430");
+    ASSERT_TRUE(SetCurrentDirectoryW(Wide(u"..\\..")));
+    EXPECT_EQ(Current(), before);
+    constexpr DWORD notAFolder = 267;  // ERROR_DIRECTORY
+    struct Case {
+        const char16_t* name;
+        DWORD error;
+    } cases[] = {{u"Spiel\\a.txt", notAFolder}, {u"Spiel\\none", ERROR_FILE_NOT_FOUND}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+        SetLastError(0);
+        EXPECT_FALSE(SetCurrentDirectoryW(Wide(c.name)));
+        EXPECT_EQ(GetLastError(), c.error);
+        EXPECT_EQ(Current(), before);
+    }
+}
+
+// What the checker asks of its standard handles: whether one is a console, which a file or a
+// pipe never is.
+TEST_F(WindowsFiles, AFileIsNoConsole) {
+    const HANDLE file = Open(name.c_str());
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD mode = 12345;
+    SetLastError(0);
+    EXPECT_FALSE(GetConsoleMode(file, &mode));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    DWORD written = 12345;
+    SetLastError(0);
+    EXPECT_FALSE(WriteConsoleW(file, Wide(u"x"), 1, &written, nullptr));
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_TRUE(CloseHandle(file));
+}
+
+TEST(WindowsConsole, TheStandardHandlesStayTheSameAndAListOfNoRoomIsRefused) {
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    EXPECT_NE(output, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetStdHandle(STD_OUTPUT_HANDLE), output);
+    EXPECT_NE(GetStdHandle(STD_INPUT_HANDLE), output);
+    DWORD processes[1]{};
+    SetLastError(0);
+    EXPECT_EQ(GetConsoleProcessList(processes, 0), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// The program's arguments as its C runtime gets them: the parts of its command line.
+TEST(WindowsRuntime, TheArgumentsAreTheCommandLinesParts) {
+    GiveCommandLine({"Z:\\tests\\windows_semantics_tests.exe", LibraryArgument()});
+    int argc = 0;
+    WCHAR** argv = nullptr;
+    WCHAR** environment = nullptr;
+    int newMode = 0;
+    ASSERT_EQ(crt::__wgetmainargs(&argc, &argv, &environment, 0, &newMode), 0);
+    ASSERT_GE(argc, 2);
+    EXPECT_EQ(argv[argc], nullptr);
+    EXPECT_NE(environment, nullptr);
+    const WCHAR* const last = argv[argc - 1];
+    const std::u16string lastArgument(reinterpret_cast<const char16_t*>(last));
+    EXPECT_EQ(lastArgument, std::u16string(LibraryArgument().begin(), LibraryArgument().end()));
+    const std::u16string line(reinterpret_cast<const char16_t*>(GetCommandLineW()));
+    EXPECT_EQ(line, std::u16string(reinterpret_cast<const char16_t*>(*crt::__p__wcmdln())));
+    EXPECT_TRUE(line.ends_with(lastArgument)) << std::string(line.begin(), line.end());
 }
 
 }  // namespace
