@@ -36,7 +36,22 @@ struct FolderEntry {
 struct Listing {
     std::shared_ptr<std::vector<FolderEntry>> left;
 };
-using KernelObject = std::variant<OpenFile, Event, Thread, ConsoleInput, ConsoleOutput, Listing>;
+// A process opened by its id (OpenProcess).
+struct Process {
+    win::DWORD id;
+};
+// A snapshot of the processes or of one process's modules: the entries in the order the system
+// lists them, and the next one to hand out.
+struct SnapshotEntries {
+    std::vector<win::PROCESSENTRY32W> processes;
+    std::vector<win::MODULEENTRY32W> modules;
+    std::size_t next = 0;
+};
+struct Snapshot {
+    std::shared_ptr<SnapshotEntries> taken;
+};
+using KernelObject =
+    std::variant<OpenFile, Event, Thread, ConsoleInput, ConsoleOutput, Listing, Process, Snapshot>;
 
 win::HANDLE AddHandle(KernelObject object);
 // The object behind `handle`, if it is one of the table's.

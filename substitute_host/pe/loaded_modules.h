@@ -4,13 +4,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The PE modules loaded now, by file name and by the range of their image, for
-// GetModuleHandleA and GetModuleHandleExW, and which of them are pinned: kept loaded until the
-// process ends, whatever FreeLibrary calls follow.
+// GetModuleHandleA and GetModuleHandleExW and the module snapshots, and which of them are
+// pinned: kept loaded until the process ends, whatever FreeLibrary calls follow.
 namespace pe {
 
-void AddLoadedModule(const std::string& fileName, std::uintptr_t base, std::size_t size);
+// `path` is the module's file, a Linux path (full or relative).
+void AddLoadedModule(const std::string& path, std::uintptr_t base, std::size_t size);
 void RemoveLoadedModule(std::uintptr_t base);
 // `lowerCaseName` is a file name such as "velmorant.dll", in lower case.
 std::optional<std::uintptr_t> LoadedModuleNamed(const std::string& lowerCaseName);
@@ -21,5 +23,13 @@ void PinLoadedModule(std::uintptr_t base);
 void SetProgramModule(std::uintptr_t base);
 std::uintptr_t ProgramModule();
 bool IsPinned(std::uintptr_t base);
+
+struct LoadedModule {
+    std::u16string path;  // full, as Windows names it
+    std::uintptr_t base;
+    std::size_t size;
+};
+// Every module loaded now, in the order they were loaded.
+std::vector<LoadedModule> LoadedModulesInOrder();
 
 }  // namespace pe

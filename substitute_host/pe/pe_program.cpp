@@ -6,6 +6,8 @@
 #include "pe/run_stop.h"
 #include "pe/stand_ins.h"
 #include "pe/thread_environment.h"
+#include "pe/utf16_text.h"
+#include "pe/windows_paths.h"
 
 namespace pe {
 
@@ -43,6 +45,14 @@ void PeProgram::run() {
     // The C runtime's start-up ends the process itself; a program without one ends with what
     // its entry point returned, as Windows ends it.
     standin::exit(entry->startProgram());
+}
+
+void RunProgram(const std::string& path, const std::vector<std::string>& arguments) {
+    std::vector<std::string> commandLine{Utf8(WindowsPathOf(path))};
+    commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
+    standin::GiveCommandLine(commandLine);
+    PeProgram program(path);
+    program.run();
 }
 
 }  // namespace pe

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pe/image_file.h"
 #include "pe/image_mapping.h"
@@ -27,5 +28,9 @@ private:
     MappedImage image;
     std::unique_ptr<ModuleEntry> entry;
 };
+
+// Runs the program at `path` to its end with `arguments` after its own name (its Windows path),
+// its command line made from them as a command prompt quotes them.
+[[noreturn]] void RunProgram(const std::string& path, const std::vector<std::string>& arguments);
 
 }  // namespace pe

@@ -19,8 +19,6 @@
 #include "pe/preferred_base.h"
 #include "pe/stand_ins.h"
 #include "pe/thread_environment.h"
-#include "pe/utf16_text.h"
-#include "pe/windows_paths.h"
 
 int main(int argc, char** argv) {
     int first = 1;
@@ -44,9 +42,5 @@ int main(int argc, char** argv) {
         pe::TakePreferredBase(argv[first], pe::ImageKind::Program);
     }
     standin::StartedAs(start);
-    std::vector<std::string> arguments{pe::Utf8(pe::WindowsPathOf(argv[first]))};
-    arguments.insert(arguments.end(), argv + first + 1, argv + argc);
-    standin::GiveCommandLine(arguments);
-    pe::PeProgram program(argv[first]);
-    program.run();
+    pe::RunProgram(argv[first], {argv + first + 1, argv + argc});
 }

@@ -172,9 +172,31 @@ void VELMORANT_CRT_STAND_IN _cexit();
 void AtProcessEnd(void (*ending)());
 int* VELMORANT_CRT_STAND_IN _errno();
 
-// The checker's live check (process and module snapshots, read-only memory reads over the PE
-// host's own process) is to be a group of its own here; until then its imports are unknown,
-// and the host refuses a checker that has them, naming them.
+// Processes by their handles, for reading only (stand_in_process_handles.cpp), over the
+// processes the host shows (listed_processes.h).
+HANDLE VELMORANT_STAND_IN OpenProcess(DWORD access, BOOL inherit, DWORD id);
+DWORD VELMORANT_STAND_IN GetCurrentProcessId();
+DWORD VELMORANT_STAND_IN GetProcessId(HANDLE process);
+BOOL VELMORANT_STAND_IN GetExitCodeProcess(HANDLE process, DWORD* code);
+BOOL VELMORANT_STAND_IN IsWow64Process(HANDLE process, BOOL* emulated);
+BOOL VELMORANT_STAND_IN QueryFullProcessImageNameW(HANDLE process, DWORD flags, LPWSTR name,
+                                                   DWORD* units);
+BOOL VELMORANT_STAND_IN ReadProcessMemory(HANDLE process, const void* address, void* buffer,
+                                          SIZE_T length, SIZE_T* copied);
+
+// The snapshots of the processes and of a process's modules (stand_in_snapshots.cpp).
+HANDLE VELMORANT_STAND_IN CreateToolhelp32Snapshot(DWORD flags, DWORD processId);
+BOOL VELMORANT_STAND_IN Process32FirstW(HANDLE snapshot, PROCESSENTRY32W* entry);
+BOOL VELMORANT_STAND_IN Process32NextW(HANDLE snapshot, PROCESSENTRY32W* entry);
+BOOL VELMORANT_STAND_IN Module32FirstW(HANDLE snapshot, MODULEENTRY32W* entry);
+BOOL VELMORANT_STAND_IN Module32NextW(HANDLE snapshot, MODULEENTRY32W* entry);
+
+// ntdll's handle and its NtQueryInformationProcess (stand_in_ntdll.cpp).
+HMODULE VELMORANT_STAND_IN GetModuleHandleW(LPCWSTR name);
+void* VELMORANT_STAND_IN GetProcAddress(HMODULE module, LPCSTR name);
+NTSTATUS VELMORANT_STAND_IN NtQueryInformationProcess(HANDLE process, int informationClass,
+                                                      void* information, ULONG length,
+                                                      ULONG* returned);
 
 // What the stand-ins hold for their callers right now, so that a host can tell whether a DLL
 // gives back everything it took.

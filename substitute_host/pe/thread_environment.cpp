@@ -51,7 +51,7 @@ std::uint8_t* ZeroedPages(std::size_t size) {
     return static_cast<std::uint8_t*>(pages);
 }
 
-std::uint8_t* Peb() {
+std::uint8_t* PebBlock() {
     static std::uint8_t* const peb = [] {
         std::uint8_t* const block = ZeroedPages(PebSize);
         Field<std::uintptr_t>(block, PebImageBaseAddress) = platform::main_image_base();
@@ -106,7 +106,7 @@ void EnterWindowsThread() {
     Field<std::uint8_t*>(teb, TebSelf) = teb;
     Field<std::uintptr_t>(teb, TebProcessId) = static_cast<std::uintptr_t>(::getpid());
     Field<std::uintptr_t>(teb, TebThreadId) = static_cast<std::uintptr_t>(::gettid());
-    Field<std::uint8_t*>(teb, TebPeb) = Peb();
+    Field<std::uint8_t*>(teb, TebPeb) = PebBlock();
     const std::uint16_t selector = SegmentFor(teb);
     __asm__ volatile("movw %0, %%fs" : : "r"(selector));
     const std::uint16_t controlWord = WindowsX87ControlWord;
@@ -114,6 +114,10 @@ void EnterWindowsThread() {
     ownTeb = teb;
     const std::lock_guard lock(tebsGuard);
     tebs.push_back(teb);
+}
+
+std::uint8_t* ProcessEnvironmentBlock() {
+    return PebBlock();
 }
 
 std::uint8_t* CurrentTeb() {

@@ -14,6 +14,9 @@ namespace pe {
 // word to 0x27F: 53-bit precision, every exception masked, as Windows starts threads.
 void EnterWindowsThread();
 
+// The process's PEB, which every thread's TEB points to.
+std::uint8_t* ProcessEnvironmentBlock();
+
 // The calling thread's TEB; it must have entered.
 std::uint8_t* CurrentTeb();
 

@@ -42,6 +42,7 @@ constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr DWORD ERROR_INVALID_NAME = 123;
 constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
 constexpr DWORD ERROR_NO_MORE_ITEMS = 259;
+constexpr DWORD ERROR_PARTIAL_COPY = 299;
 constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
 constexpr DWORD ERROR_NOACCESS = 998;
 constexpr DWORD ERROR_DLL_INIT_FAILED = 1114;
@@ -173,5 +174,60 @@ using ATOM = WORD;
 constexpr ATOM MAXINTATOM = 0xC000;
 
 using PVECTORED_EXCEPTION_HANDLER = LONG(VELMORANT_WINAPI*)(void* exceptionPointers);
+
+// Other processes: the system's snapshots of the processes and of one process's modules, and
+// the question whether one still runs.
+constexpr DWORD TH32CS_SNAPPROCESS = 0x2;
+constexpr DWORD TH32CS_SNAPMODULE = 0x8;
+constexpr DWORD TH32CS_SNAPMODULE32 = 0x10;
+constexpr DWORD STILL_ACTIVE = 259;
+constexpr DWORD PROCESS_VM_READ = 0x10;
+constexpr DWORD PROCESS_QUERY_INFORMATION = 0x400;
+constexpr DWORD PROCESS_QUERY_LIMITED_INFORMATION = 0x1000;
+
+struct PROCESSENTRY32W {
+    DWORD dwSize;
+    DWORD cntUsage;
+    DWORD th32ProcessID;
+    std::uintptr_t th32DefaultHeapID;
+    DWORD th32ModuleID;
+    DWORD cntThreads;
+    DWORD th32ParentProcessID;
+    LONG pcPriClassBase;
+    DWORD dwFlags;
+    WCHAR szExeFile[MAX_PATH];
+};
+
+constexpr DWORD MAX_MODULE_NAME32 = 255;
+
+struct MODULEENTRY32W {
+    DWORD dwSize;
+    DWORD th32ModuleID;
+    DWORD th32ProcessID;
+    DWORD GlblcntUsage;
+    DWORD ProccntUsage;
+    std::uint8_t* modBaseAddr;
+    DWORD modBaseSize;
+    HMODULE hModule;
+    WCHAR szModule[MAX_MODULE_NAME32 + 1];
+    WCHAR szExePath[MAX_PATH];
+};
+
+// ntdll's answer to ProcessBasicInformation (class 0), and its status codes.
+using NTSTATUS = LONG;
+constexpr NTSTATUS STATUS_SUCCESS = 0;
+constexpr NTSTATUS STATUS_PENDING = 0x103;
+constexpr NTSTATUS STATUS_INFO_LENGTH_MISMATCH = static_cast<NTSTATUS>(0xC0000004);
+constexpr NTSTATUS STATUS_INVALID_HANDLE = static_cast<NTSTATUS>(0xC0000008);
+constexpr int ProcessBasicInformation = 0;
+
+struct PROCESS_BASIC_INFORMATION {
+    NTSTATUS ExitStatus;
+    void* PebBaseAddress;
+    std::uintptr_t AffinityMask;
+    LONG BasePriority;
+    std::uintptr_t UniqueProcessId;
+    std::uintptr_t InheritedFromUniqueProcessId;
+};
 
 }  // namespace win
