@@ -39,8 +39,8 @@ LoadedModule HostProgram() {
                         high, info->dlpi_addr + segment.p_vaddr + segment.p_memsz);
                 }
             }
-            module.base = low;
-            module.size = high - low;
+            module.base = low & ~std::uintptr_t{0xFFF};
+            module.size = high - module.base;
             return 1;  // the main program comes first
         },
         &program);

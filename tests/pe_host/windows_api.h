@@ -6,6 +6,8 @@
 #if defined(_WIN32)
 
 #include <windows.h>
+// After <windows.h>, whose types it takes.
+#include <tlhelp32.h>
 
 #include <cstdlib>
 #include <string>
@@ -45,6 +47,7 @@ using standin::CloseHandle;
 using standin::CreateEventA;
 using standin::CreateFileA;
 using standin::CreateFileW;
+using standin::CreateToolhelp32Snapshot;
 using standin::DeleteAtom;
 using standin::DeleteCriticalSection;
 using standin::DuplicateHandle;
@@ -60,8 +63,10 @@ using standin::GetConsoleMode;
 using standin::GetConsoleProcessList;
 using standin::GetCurrentDirectoryW;
 using standin::GetCurrentProcess;
+using standin::GetCurrentProcessId;
 using standin::GetCurrentThread;
 using standin::GetCurrentThreadId;
+using standin::GetExitCodeProcess;
 using standin::GetFileAttributesW;
 using standin::GetFileSizeEx;
 using standin::GetFileType;
@@ -69,13 +74,24 @@ using standin::GetFullPathNameW;
 using standin::GetLastError;
 using standin::GetModuleHandleA;
 using standin::GetModuleHandleExW;
+using standin::GetModuleHandleW;
+using standin::GetProcAddress;
+using standin::GetProcessId;
 using standin::GetStdHandle;
 using standin::GetThreadPriority;
 using standin::InitializeCriticalSection;
+using standin::IsWow64Process;
 using standin::LeaveCriticalSection;
 using standin::LoadLibraryA;
+using standin::Module32FirstW;
+using standin::Module32NextW;
 using standin::MultiByteToWideChar;
+using standin::OpenProcess;
+using standin::Process32FirstW;
+using standin::Process32NextW;
+using standin::QueryFullProcessImageNameW;
 using standin::ReadFile;
+using standin::ReadProcessMemory;
 using standin::ReleaseSRWLockExclusive;
 using standin::ReleaseSRWLockShared;
 using standin::RemoveVectoredExceptionHandler;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -822,6 +823,209 @@ TEST(WindowsRuntime, TheArgumentsAreTheCommandLinesParts) {
     const std::u16string line(reinterpret_cast<const char16_t*>(GetCommandLineW()));
     EXPECT_EQ(line, std::u16string(reinterpret_cast<const char16_t*>(*crt::__p__wcmdln())));
     EXPECT_TRUE(line.ends_with(lastArgument)) << std::string(line.begin(), line.end());
+}
+
+// What the checker's live check asks of a running game, asked here of this process itself: the
+// stand-ins show the PE host's own process, in which the game and the plug-in run.
+using Wide16 = std::u16string;
+
+Wide16 WideText(const WCHAR* text) {
+    return Wide16(reinterpret_cast<const char16_t*>(text));
+}
+
+Wide16 FileNameOf(const Wide16& path) {
+    return path.substr(path.find_last_of(u'\\') + 1);
+}
+
+Wide16 OwnProgram() {
+    WCHAR path[MAX_PATH * 4];
+    DWORD units = MAX_PATH * 4;
+    EXPECT_TRUE(QueryFullProcessImageNameW(GetCurrentProcess(), 0, path, &units));
+    return WideText(path);
+}
+
+// A process handle for reading only, as the checker opens a game.
+constexpr DWORD ReadingOnly = PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ;
+
+// An id no process has: Windows counts ids in fours, from small numbers.
+constexpr DWORD NoProcess = 0x7FFFFFF0;
+
+TEST(WindowsProcesses, TheProcessSnapshotListsThisProcessByItsProgramsName) {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    ASSERT_NE(snapshot, INVALID_HANDLE_VALUE);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    std::vector<PROCESSENTRY32W> listed;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
+        listed.push_back(entry);
+    }
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+    const auto own = std::find_if(listed.begin(), listed.end(), [](const PROCESSENTRY32W& e) {
+        return e.th32ProcessID == GetCurrentProcessId();
+    });
+    ASSERT_NE(own, listed.end());
+    // The file's name alone, not its path.
+    EXPECT_EQ(WideText(own->szExeFile), FileNameOf(OwnProgram()));
+    // Taken again from the first entry, the list starts over.
+    ASSERT_TRUE(Process32FirstW(snapshot, &entry));
+    EXPECT_EQ(entry.th32ProcessID, listed.front().th32ProcessID);
+    EXPECT_TRUE(CloseHandle(snapshot));
+}
+
+TEST(WindowsProcesses, AProcessOpenedForReadingRunsReadsAndNamesItsProgram) {
+    const HANDLE process = OpenProcess(ReadingOnly, FALSE, GetCurrentProcessId());
+    ASSERT_NE(process, nullptr);
+    EXPECT_NE(process, GetCurrentProcess());
+    EXPECT_EQ(GetProcessId(process), GetCurrentProcessId());
+    EXPECT_EQ(GetProcessId(GetCurrentProcess()), GetCurrentProcessId());
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeProcess(process, &code));
+    EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
+    // A process as wide as the system, as the checker and the game it reads are.
+    BOOL emulated = TRUE;
+    ASSERT_TRUE(IsWow64Process(process, &emulated));
+    EXPECT_FALSE(emulated);
+
+    const Wide16 program = OwnProgram();
+    EXPECT_EQ(program.substr(1, 2), u":\\");
+    WCHAR path[MAX_PATH * 4];
+    DWORD units = MAX_PATH * 4;
+    ASSERT_TRUE(QueryFullProcessImageNameW(process, 0, path, &units));
+    EXPECT_EQ(WideText(path), program);
+    EXPECT_EQ(units, program.size());
+    units = static_cast<DWORD>(program.size());  // no room for the end of text
+    SetLastError(0);
+    EXPECT_FALSE(QueryFullProcessImageNameW(process, 0, path, &units));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+
+    const std::uint32_t word = 0x1A17C0DE;
+    std::uint32_t read = 0;
+    SIZE_T copied = 0;
+    ASSERT_TRUE(ReadProcessMemory(process, &word, &read, sizeof read, &copied));
+    EXPECT_EQ(read, word);
+    EXPECT_EQ(copied, sizeof read);
+    EXPECT_TRUE(CloseHandle(process));
+    SetLastError(0);
+    EXPECT_FALSE(GetExitCodeProcess(process, &code));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+// A range that runs onto a page no one may read is not read at all.
+TEST(WindowsProcesses, AReadRunningOntoAnUnreadablePageFailsAsAPartialCopy) {
+    const mapped_region region = SomeRegion(2);
+    Protect(PageOf(region, 1), Page, PAGE_NOACCESS);
+    const HANDLE process = OpenProcess(ReadingOnly, FALSE, GetCurrentProcessId());
+    ASSERT_NE(process, nullptr);
+    std::vector<std::uint8_t> read(16, 0xAB);
+    SIZE_T copied = 99;
+    SetLastError(0);
+    EXPECT_FALSE(
+        ReadProcessMemory(process, region.bytes() + Page - 8, read.data(), read.size(), &copied));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PARTIAL_COPY));
+    EXPECT_EQ(copied, 0u);
+    SetLastError(0);
+    EXPECT_FALSE(ReadProcessMemory(process, PageOf(region, 1), read.data(), 4, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PARTIAL_COPY));
+    EXPECT_TRUE(ReadProcessMemory(process, region.bytes() + Page - 8, read.data(), 8, nullptr));
+    EXPECT_TRUE(CloseHandle(process));
+    Protect(PageOf(region, 1), Page, PAGE_READWRITE);
+}
+
+TEST(WindowsProcesses, AProcessThatDoesNotRunCannotBeOpenedOrListed) {
+    SetLastError(0);
+    EXPECT_EQ(OpenProcess(ReadingOnly, FALSE, NoProcess), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    SetLastError(0);
+    EXPECT_EQ(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, NoProcess),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// The program first, then the libraries, each at its base with its image's size.
+TEST(WindowsProcesses, TheModuleSnapshotListsTheProgramFirstThenItsLibraries) {
+    const HMODULE dll = LoadLibraryA(LibraryArgument().c_str());
+    ASSERT_NE(dll, nullptr) << "cannot load '" << LibraryArgument() << "'";
+    const HANDLE snapshot =
+        CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, GetCurrentProcessId());
+    ASSERT_NE(snapshot, INVALID_HANDLE_VALUE);
+    MODULEENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    std::vector<MODULEENTRY32W> listed;
+    for (BOOL more = Module32FirstW(snapshot, &entry); more;
+         more = Module32NextW(snapshot, &entry)) {
+        listed.push_back(entry);
+    }
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+    EXPECT_TRUE(CloseHandle(snapshot));
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(listed.front().hModule, GetModuleHandleA(nullptr));
+    EXPECT_EQ(reinterpret_cast<HMODULE>(listed.front().modBaseAddr), GetModuleHandleA(nullptr));
+    EXPECT_EQ(WideText(listed.front().szExePath), OwnProgram());
+    EXPECT_EQ(WideText(listed.front().szModule), FileNameOf(OwnProgram()));
+    const auto library = std::find_if(listed.begin(), listed.end(),
+                                      [dll](const auto& module) { return module.hModule == dll; });
+    ASSERT_NE(library, listed.end());
+    EXPECT_EQ(reinterpret_cast<HMODULE>(library->modBaseAddr), dll);
+    EXPECT_EQ(library->th32ProcessID, GetCurrentProcessId());
+    // The image's size, as its headers give it.
+    const auto* image = reinterpret_cast<const std::uint8_t*>(dll);
+    std::uint32_t headers = 0, imageSize = 0;
+    std::memcpy(&headers, image + 0x3C, 4);
+    std::memcpy(&imageSize, image + headers + 0x50, 4);
+    EXPECT_EQ(library->modBaseSize, imageSize);
+    const Wide16 path = WideText(library->szExePath);
+    EXPECT_EQ(path.substr(1, 2), u":\\");
+    EXPECT_EQ(WideText(library->szModule), FileNameOf(path));
+    EXPECT_TRUE(FreeLibrary(dll));
+}
+
+// The process's basic information, through ntdll's routine as the checker finds it, leads to
+// its environment block, whose process parameters hold its current folder, with a separator at
+// its end.
+struct BasicInformation {
+    LONG exitStatus;
+    std::uintptr_t environmentBlock;
+    std::uintptr_t unused[4];
+};
+using QueryInformation = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+
+Wide16 FolderInParameters(QueryInformation query, HANDLE process) {
+    BasicInformation basic{};
+    ULONG length = 0;
+    EXPECT_EQ(query(process, 0, &basic, sizeof basic, &length), 0);
+    EXPECT_EQ(length, sizeof basic);
+    EXPECT_EQ(basic.exitStatus, static_cast<LONG>(STILL_ACTIVE));
+    EXPECT_EQ(basic.unused[2], GetCurrentProcessId());
+    std::uintptr_t parameters = 0;
+    std::memcpy(&parameters,
+                reinterpret_cast<const void*>(basic.environmentBlock + 4 * sizeof(void*)),
+                sizeof parameters);
+    struct {
+        std::uint16_t length;
+        std::uint16_t capacity;
+        const WCHAR* text;
+    } folder{};
+    std::memcpy(&folder, reinterpret_cast<const void*>(parameters + 16 + 5 * sizeof(void*)),
+                sizeof folder);
+    return Wide16(reinterpret_cast<const char16_t*>(folder.text), folder.length / 2);
+}
+
+TEST_F(WindowsFolders, TheProcessParametersHoldTheCurrentFolder) {
+    const auto query = reinterpret_cast<QueryInformation>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(Wide(u"ntdll.dll")), "NtQueryInformationProcess")));
+    ASSERT_NE(query, nullptr);
+    const HANDLE process = OpenProcess(ReadingOnly, FALSE, GetCurrentProcessId());
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(FolderInParameters(query, process), Current() + u"\\");
+    ASSERT_TRUE(SetCurrentDirectoryW(Wide(u"Spiel")));
+    EXPECT_EQ(FolderInParameters(query, process), Current() + u"\\");
+    EXPECT_TRUE(Current().ends_with(u"\\Spiel"));
+    ASSERT_TRUE(SetCurrentDirectoryW(Wide(u"..")));
+    BasicInformation basic{};
+    EXPECT_EQ(query(process, 0, &basic, sizeof basic - 1, nullptr),
+              static_cast<LONG>(0xC0000004));  // STATUS_INFO_LENGTH_MISMATCH
+    EXPECT_TRUE(CloseHandle(process));
 }
 
 }  // namespace
