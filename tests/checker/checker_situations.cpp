@@ -988,4 +988,8 @@ void CopiesOfThePlugInInTheGamesFoldersAreNamed(const CheckerTwin& twin, const f
     }
 }
 
+void WriteGameProgram(const fs::path& path, std::uint32_t build) {
+    WriteGame(path, build, GameCode);
+}
+
 }  // namespace checker::situations

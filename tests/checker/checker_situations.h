@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ struct CheckRun {
     std::string joined;                   // the output with each line's continuations joined to it
     std::vector<std::string> paragraphs;  // the lines of `joined`
 };
+
+// A game's program of `build` (of no build's signature for 0), of a real game's size.
+void WriteGameProgram(const std::filesystem::path& path, std::uint32_t build);
 
 // The report's lines, each with its continuations joined to it, from what a run printed.
 CheckRun ReadRun(int status, std::string output, bool inputLeft);
