@@ -328,7 +328,10 @@ void ReportRunningGame(Report& report, const RunningGame& game) {
                     4);
     }
     if (active) {
-        report.line("  The game's tick and settings calls lead into it: Velmorant is hooked.", 4);
+        report.line(
+            Concat({"  The game's tick and settings calls lead into ",
+                    FileNameOf(memory.copies[*active].module.path), ": Velmorant is hooked."}),
+            4);
         return;
     }
     if (memory.sites.empty()) {

@@ -29,13 +29,14 @@ SiteLead LeadOf(const ProcessMemory& memory, const GameMemory& game, const Loade
     std::memcpy(&displacement, branch.data() + 1, 4);
     const std::uintptr_t target =
         site + 5 + static_cast<std::uintptr_t>(static_cast<std::intptr_t>(displacement));
-    if (Holds(program, target)) {
-        return {SiteLead::Kind::GamesOwnCall, 0, {}};
-    }
+    // A copy first: the span from the program's lowest to its highest part may hold libraries.
     for (std::size_t copy = 0; copy < game.copies.size(); ++copy) {
         if (Holds(game.copies[copy].module, target)) {
             return {SiteLead::Kind::Velmorant, copy, {}};
         }
+    }
+    if (Holds(program, target)) {
+        return {SiteLead::Kind::GamesOwnCall, 0, {}};
     }
     for (const LoadedModule& module : memory.modules()) {
         if (Holds(module, target)) {

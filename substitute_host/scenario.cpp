@@ -205,6 +205,9 @@ std::string ScenarioRunner::event(const std::string& line) {
     if (verb == "cycle" && words.size() == 2) {
         return host.cycle(std::stol(words[1]));
     }
+    if (verb == "check-live" && words.size() == 1) {
+        return checkLive();
+    }
     if (verb == "soak" && words.size() == 3) {
         return soak(std::stol(words[1]), std::stol(words[2]));
     }
