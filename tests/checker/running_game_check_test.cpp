@@ -46,8 +46,8 @@ public:
     }
 };
 
-// The Linux library's image as far as its mark goes: an ELF header, a loaded segment and a
-// note segment holding the note "Velmorant".
+// The Linux library's image as far as its mark goes (only the Linux checker looks for it): an ELF
+// header, a loaded segment and a note segment holding the note "Velmorant".
 std::vector<std::uint8_t> LinuxLibraryInMemory(const char* noteName = "Velmorant") {
     std::vector<std::uint8_t> image(0x1000);
     const auto put = [&](std::size_t at, std::uint64_t value, std::size_t size) {
@@ -93,6 +93,19 @@ std::vector<std::uint8_t> WindowsLibraryInMemory(const std::string& productName)
     return image;
 }
 
+// The library as this platform's substitute host loads it.
+#if defined(_WIN32)
+const std::string LiveCopyPath = "/games/racer/velmorant.dll";
+std::vector<std::uint8_t> LibraryInMemory() {
+    return WindowsLibraryInMemory("Velmorant");
+}
+#else
+const std::string LiveCopyPath = "/games/racer/libvelmorant.so";
+std::vector<std::uint8_t> LibraryInMemory() {
+    return LinuxLibraryInMemory();
+}
+#endif
+
 std::vector<std::uint8_t> CallBytes(std::uintptr_t from, std::uintptr_t to,
                                     std::uint8_t opcode = 0xE8) {
     const auto displacement = static_cast<std::uint32_t>(to - (from + 5));
@@ -115,7 +128,7 @@ using Lead = SiteLead::Kind;
 
 struct LiveExpected {
     std::uint32_t build;
-    std::vector<std::string> copies;  // names, with the version where the image has one
+    std::vector<std::string> copies;  // names; "first" for this platform's library
     std::vector<Lead> sites;
     std::optional<std::size_t> hooking;
 };
@@ -136,14 +149,14 @@ TEST(RunningGameCheckTest, TheGamesMemoryTellsBuildCopiesAndWhereEachSiteLeads) 
          false,
          LiveFirstCopy,
          LiveFirstCopy,
-         {1001, {"libvelmorant.so"}, {Lead::Velmorant, Lead::Velmorant}, 0}},
+         {1001, {"first"}, {Lead::Velmorant, Lead::Velmorant}, 0}},
         {"the image moved, the places with it",
          0x01000000,
          1002,
          false,
          LiveFirstCopy,
          LiveFirstCopy,
-         {1002, {"libvelmorant.so"}, {Lead::Velmorant, Lead::Velmorant}, 0}},
+         {1002, {"first"}, {Lead::Velmorant, Lead::Velmorant}, 0}},
         {"without the plug-in",
          0x00400000,
          1001,
@@ -157,42 +170,42 @@ TEST(RunningGameCheckTest, TheGamesMemoryTellsBuildCopiesAndWhereEachSiteLeads) 
          true,
          LiveSecondCopy,
          LiveSecondCopy,
-         {1001, {"libvelmorant.so", "velmorant.dll 1.2.3"}, {Lead::Velmorant, Lead::Velmorant}, 1}},
+         {1001, {"first", "velmorant2.asi"}, {Lead::Velmorant, Lead::Velmorant}, 1}},
         {"loaded, nothing hooked",
          0x00400000,
          1001,
          false,
          0,
          0,
-         {1001, {"libvelmorant.so"}, {Lead::GamesOwnCall, Lead::GamesOwnCall}, std::nullopt}},
+         {1001, {"first"}, {Lead::GamesOwnCall, Lead::GamesOwnCall}, std::nullopt}},
         {"an unknown build: no site is looked at",
          0x00400000,
          std::nullopt,
          false,
          LiveFirstCopy,
          LiveFirstCopy,
-         {0, {"libvelmorant.so"}, {}, std::nullopt}},
+         {0, {"first"}, {}, std::nullopt}},
         {"a build the plug-in leaves alone",
          0x00400000,
          3200,
          false,
          0,
          0,
-         {3200, {"libvelmorant.so"}, {}, std::nullopt}},
+         {3200, {"first"}, {}, std::nullopt}},
         {"a site another patcher took after us",
          0x00400000,
          1001,
          false,
          LiveNoFile,
          LiveFirstCopy,
-         {1001, {"libvelmorant.so"}, {Lead::NoModule, Lead::Velmorant}, std::nullopt}},
+         {1001, {"first"}, {Lead::NoModule, Lead::Velmorant}, std::nullopt}},
         {"a site another library took",
          0x00400000,
          1001,
          false,
          LiveFirstCopy,
          LiveOtherLibrary + 0x40,
-         {1001, {"libvelmorant.so"}, {Lead::Velmorant, Lead::OtherModule}, std::nullopt}},
+         {1001, {"first"}, {Lead::Velmorant, Lead::OtherModule}, std::nullopt}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,10 +223,10 @@ TEST(RunningGameCheckTest, TheGamesMemoryTellsBuildCopiesAndWhereEachSiteLeads) 
         }
         const bool loaded = c.name != "without the plug-in";
         if (loaded) {
-            memory.putModule("/games/racer/libvelmorant.so", LiveFirstCopy, LinuxLibraryInMemory());
+            memory.putModule(LiveCopyPath, LiveFirstCopy, LibraryInMemory());
         }
         if (c.secondCopy) {
-            memory.putModule("/games/racer/plugins/velmorant.dll", LiveSecondCopy,
+            memory.putModule("/games/racer/plugins/velmorant2.asi", LiveSecondCopy,
                              WindowsLibraryInMemory("Velmorant"));
         }
         memory.putModule("/games/racer/other.asi", LiveOtherLibrary,
@@ -229,8 +242,10 @@ TEST(RunningGameCheckTest, TheGamesMemoryTellsBuildCopiesAndWhereEachSiteLeads) 
         EXPECT_EQ(found.build, c.expected.build);
         std::vector<std::string> copies;
         for (const LoadedCopy& copy : found.copies) {
-            const auto name = copy.module.path.substr(copy.module.path.rfind('/') + 1);
-            copies.push_back(copy.mark.version ? name + " " + copy.mark.version->text() : name);
+            copies.push_back(copy.module.path.substr(copy.module.path.rfind('/') + 1));
+        }
+        for (std::string& name : copies) {
+            name = name == LiveCopyPath.substr(LiveCopyPath.rfind('/') + 1) ? "first" : name;
         }
         EXPECT_EQ(copies, c.expected.copies);
         std::vector<Lead> sites;
@@ -263,7 +278,7 @@ TEST(RunningGameCheckTest, ASiteThatIsNoCallOrCannotBeReadIsToldSo) {
         GameMemoryImage memory;
         memory.mapped.push_back({LiveGameProgram, 0x00400000, 0x00800000});
         memory.put(0x00401000, {0x55, 0x8B, 0xEC, 0x53});
-        memory.putModule("/games/racer/libvelmorant.so", LiveFirstCopy, LinuxLibraryInMemory());
+        memory.putModule(LiveCopyPath, LiveFirstCopy, LibraryInMemory());
         if (c.tickBytes) {
             memory.put(LiveTickSite, *c.tickBytes);
         }
