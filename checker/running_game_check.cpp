@@ -16,8 +16,8 @@ bool Holds(const LoadedModule& module, std::uintptr_t address) {
     return address - module.base < module.size;
 }
 
-SiteLead LeadOf(const ProcessMemory& memory, const GameMemory& game, const LoadedModule& program,
-                std::uintptr_t site) {
+SiteLead LeadOf(const ProcessMemory& memory, const std::vector<LoadedModule>& modules,
+                const GameMemory& game, const LoadedModule& program, std::uintptr_t site) {
     std::array<std::uint8_t, 5> branch{};
     if (!memory.read(site, branch.data(), branch.size())) {
         return {};
@@ -38,7 +38,7 @@ SiteLead LeadOf(const ProcessMemory& memory, const GameMemory& game, const Loade
     if (Holds(program, target)) {
         return {SiteLead::Kind::GamesOwnCall, 0, {}};
     }
-    for (const LoadedModule& module : memory.modules()) {
+    for (const LoadedModule& module : modules) {
         if (Holds(module, target)) {
             return {SiteLead::Kind::OtherModule, 0, module.path};
         }
@@ -78,7 +78,7 @@ GameMemory ReadGameMemory(const ProcessMemory& memory, const std::string& progra
         });
     if (const auto places = host::PlacesOf(game.build)) {
         for (const std::uint32_t site : {places->tickSite, places->initSite}) {
-            game.sites.push_back(LeadOf(memory, game, *own, at(site)));
+            game.sites.push_back(LeadOf(memory, modules, game, *own, at(site)));
         }
     }
     return game;
