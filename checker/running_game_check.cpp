@@ -51,9 +51,12 @@ SiteLead LeadOf(const ProcessMemory& memory, const std::vector<LoadedModule>& mo
 GameMemory ReadGameMemory(const ProcessMemory& memory, const std::string& program) {
     GameMemory game;
     const std::vector<LoadedModule> modules = memory.modules();
-    const auto own = std::find_if(modules.begin(), modules.end(), [&](const LoadedModule& module) {
+    // The module of the program's path, or else the first, which the system lists first when
+    // it tells which module is the program: a path the two spell differently misses no game.
+    auto own = std::find_if(modules.begin(), modules.end(), [&](const LoadedModule& module) {
         return SamePath(module.path, program);
     });
+    own = own == modules.end() ? modules.begin() : own;
     for (auto module = modules.begin(); module != modules.end(); ++module) {
         if (const auto mark = VelmorantMarkIn(memory, *module); mark && module != own) {
             game.copies.push_back({*module, *mark});
@@ -116,6 +119,10 @@ std::optional<RunningGame> FindRunningGame(const std::string& folder) {
         if (game.access == ProcessView::Access::Readable) {
             game.memory = ReadGameMemory(ViewedProcess(view), process.program);
             game.currentFolder = view.currentFolder();
+        }
+        // One that ended while it was read showed nothing true of a running game.
+        if (view.access() == ProcessView::Access::Gone) {
+            continue;
         }
         const int rank = game.access != ProcessView::Access::Readable  ? 0
                          : game.memory.build != host::UnknownHostBuild ? 3

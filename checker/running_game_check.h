@@ -37,7 +37,7 @@ struct SiteLead {
 };
 
 struct GameMemory {
-    bool programFound = false;  // whether the game's program is among its modules
+    bool programFound = false;  // whether the game's image is among its modules
     std::uint32_t build = host::UnknownHostBuild;
     std::vector<LoadedCopy> copies;
     // For a build the plug-in binds to, each hooked site's, in the order the places list them
@@ -45,7 +45,8 @@ struct GameMemory {
     std::vector<SiteLead> sites;
 };
 
-// `program` is the game's program file, whose module holds the game's image.
+// `program` is the game's program file, whose module holds the game's image (failing a module
+// of that path, the first).
 GameMemory ReadGameMemory(const ProcessMemory& memory, const std::string& program);
 
 // The index of the copy every site leads into: the active copy. None when a site leads

@@ -311,14 +311,37 @@ TEST(RunningGameCheckTest, OnlyImagesMarkedAsVelmorantsAreCopies) {
     EXPECT_EQ(found.copies[0].mark.version->text(), "1.2.3");
 }
 
-TEST(RunningGameCheckTest, WithoutTheGamesLiveGameProgramAmongItsModulesNothingIsReadOfTheGame) {
-    GameMemoryImage memory;
-    memory.mapped.push_back({"/games/racer/launcher.exe", 0x00400000, 0x00800000});
-    memory.put(0x00401000, {0x55, 0x8B, 0xEC, 0x53});
-    const GameMemory found = ReadGameMemory(memory, LiveGameProgram);
-    EXPECT_FALSE(found.programFound);
-    EXPECT_EQ(found.build, host::UnknownHostBuild);
-    EXPECT_TRUE(found.sites.empty());
+TEST(RunningGameCheckTest, TheGamesImageIsTheModuleOfItsProgramOrElseTheFirst) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> modules;    // at 0x00400000, 0x01000000, ...
+        std::optional<std::uintptr_t> base;  // of the image read as the game's
+    };
+    const Case cases[] = {
+        {"its program, listed after a library", {"/lib/other.so", LiveGameProgram}, 0x01000000},
+        {"its program under another spelling",
+         {"/games/RACER/Game.exe", "/lib/other.so"},
+         0x00400000},
+        {"the first, when no module has its path",
+         {"/games/racer/game.bin", "/lib/other.so"},
+         0x00400000},
+        {"no module at all", {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameMemoryImage memory;
+        std::uintptr_t base = 0x00400000;
+        for (const std::string& path : c.modules) {
+            memory.mapped.push_back({path, base, 0x00800000});
+            base += 0x00C00000;
+        }
+        if (c.base) {
+            memory.put(*c.base + 0x1000, {0x55, 0x8B, 0xEC, 0x53});
+        }
+        const GameMemory found = ReadGameMemory(memory, LiveGameProgram);
+        EXPECT_EQ(found.programFound, c.base.has_value());
+        EXPECT_EQ(found.build, c.base ? 1001u : host::UnknownHostBuild);
+    }
 }
 
 }  // namespace
