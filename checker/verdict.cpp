@@ -123,8 +123,9 @@ Verdict DecideVerdict(const GameIdentification& game, const PluginInstallation& 
         return {Outcome::DoesNothing,
                 Concat({"Result: Velmorant will do nothing in this game: ", *reason, "."})};
     }
+    // A game that ended while checked is told as one not running.
     const bool readable = running && running->access == ProcessView::Access::Readable;
-    if (running && !readable) {
+    if (running && running->access == ProcessView::Access::Denied) {
         return {Outcome::CannotTell,
                 "Result: cannot tell if the running game loaded Velmorant: it is not yours to "
                 "read."};

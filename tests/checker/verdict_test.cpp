@@ -206,6 +206,8 @@ TEST(VerdictTest, WhileTheGameRunsItsMemoryDecidesWhetherVelmorantIsLoadedAndHoo
          Outcome::DoesNothing, "unknown build"},
         {"not the player's to read", runningGame(ProcessView::Access::Denied, 0, 0, {}), good,
          Outcome::CannotTell, "not yours to read"},
+        {"ended while checked: told as not running",
+         runningGame(ProcessView::Access::Gone, 0, 0, {}), good, Outcome::CannotTell, "packed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
