@@ -265,24 +265,16 @@ void CompareNamedSettings(Report& report, const std::string& path, const Setting
                           name, "."}));
 }
 
-// Where a hooked call site leads, in words that follow the site's name.
-std::string SiteLeadText(const SiteLead& site, const GameMemory& memory) {
-    switch (site.kind) {
-        case SiteLead::Kind::GamesOwnCall:
-            return " is the game's own: Velmorant did not hook it";
-        case SiteLead::Kind::Velmorant:
-            return Concat({" leads into ", FileNameOf(memory.copies[site.copy].module.path)});
-        case SiteLead::Kind::OtherModule:
-            return Concat({" leads into ", FileNameOf(site.module), ", another program"});
-        case SiteLead::Kind::NoModule:
-            return " leads into memory of no file: another program took it";
-        case SiteLead::Kind::NotACall:
-            return " holds no call: another program rewrote it";
-        case SiteLead::Kind::Unreadable:
-            break;
-    }
-    return " cannot be read";
-}
+// Where a hooked call site leads, by SiteLead::Kind, in words that follow the site's name and
+// come before the name of the file it leads into, if any.
+constexpr const char* SiteLeadWords[] = {
+    " is the game's own: Velmorant did not hook it",
+    " leads into ",
+    " leads into another program, ",
+    " leads into memory of no file: another program took it",
+    " holds no call: another program rewrote it",
+    " cannot be read",
+};
 
 // What the running game's memory shows: the build, the copies of Velmorant loaded in it and
 // where the call sites it hooks lead.
@@ -341,7 +333,9 @@ void ReportRunningGame(Report& report, const RunningGame& game) {
     const char* siteNames[] = {"tick call", "settings call"};
     for (std::size_t site = 0; site < memory.sites.size(); ++site) {
         const SiteLead& lead = memory.sites[site];
-        report.line(Concat({"  The game's ", siteNames[site % 2], SiteLeadText(lead, memory), "."}),
+        report.line(Concat({"  The game's ", siteNames[site % 2],
+                            SiteLeadWords[static_cast<std::size_t>(lead.kind)],
+                            FileNameOf(lead.module), "."}),
                     4);
         taken = taken || (lead.kind != SiteLead::Kind::GamesOwnCall &&
                           lead.kind != SiteLead::Kind::Velmorant);

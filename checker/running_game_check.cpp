@@ -32,7 +32,7 @@ SiteLead LeadOf(const ProcessMemory& memory, const std::vector<LoadedModule>& mo
     // A copy first: the span from the program's lowest to its highest part may hold libraries.
     for (std::size_t copy = 0; copy < game.copies.size(); ++copy) {
         if (Holds(game.copies[copy].module, target)) {
-            return {SiteLead::Kind::Velmorant, copy, {}};
+            return {SiteLead::Kind::Velmorant, copy, game.copies[copy].module.path};
         }
     }
     if (Holds(program, target)) {

@@ -33,7 +33,7 @@ struct SiteLead {
     };
     Kind kind = Kind::Unreadable;
     std::size_t copy = 0;
-    std::string module;  // for OtherModule, the file's path
+    std::string module;  // for Velmorant and OtherModule, the file's path
 };
 
 struct GameMemory {

@@ -255,7 +255,10 @@ TEST(RunningGameCheckTest, TheGamesMemoryTellsBuildCopiesAndWhereEachSiteLeads) 
         EXPECT_EQ(sites, c.expected.sites);
         EXPECT_EQ(HookingCopy(found), c.expected.hooking);
         for (const SiteLead& site : found.sites) {
-            EXPECT_EQ(site.module, site.kind == Lead::OtherModule ? "/games/racer/other.asi" : "");
+            EXPECT_EQ(site.module, site.kind == Lead::OtherModule ? "/games/racer/other.asi"
+                                   : site.kind == Lead::Velmorant
+                                       ? found.copies.at(site.copy).module.path
+                                       : "");
         }
     }
 }
