@@ -205,9 +205,10 @@ std::string WorkedExample(float intensity, float required) {
 // `runsIn`: the folder the running game runs in, when that is not the game's folder.
 void ReportSettings(Report& report, const SettingsCheck& check, const std::string& name,
                     const std::string* runsIn) {
-    report.line(runsIn ? Concat({"Settings: ", name, " in ", PathText(*runsIn),
-                                 ", the folder the running game runs in, where the plug-in "
-                                 "reads it."})
+    report.line(runsIn ? Concat({"Settings: ", name,
+                                 ", which the plug-in reads in the folder the running game "
+                                 "runs in (not the game's folder): ",
+                                 PathText(*runsIn)})
                        : Concat({"Settings: ", name,
                                  ", which the plug-in reads in the folder the game runs in (the "
                                  "game's folder, unless a shortcut starts it elsewhere)."}));

@@ -10,6 +10,6 @@ struct CheckerChild {
     std::optional<int> status;  // none when it did not end in time and was stopped
 };
 
-// Runs `program` with no arguments in the current folder, its input empty; stops it after
-// `seconds`.
-CheckerChild RunCheckerChild(const std::string& program, int seconds);
+// Runs `program` on the game's folder `folder` (its one argument), in the current folder, its
+// input empty; stops it after `seconds`.
+CheckerChild RunCheckerChild(const std::string& program, const std::string& folder, int seconds);

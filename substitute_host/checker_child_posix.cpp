@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-CheckerChild RunCheckerChild(const std::string& program, int seconds) {
+CheckerChild RunCheckerChild(const std::string& program, const std::string& folder, int seconds) {
     // Under the Yama ptrace rule only a process's ancestors may read its memory: the checker,
     // a child, may read this one's only when this one says so.
     ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
@@ -29,7 +29,8 @@ CheckerChild RunCheckerChild(const std::string& program, int seconds) {
     ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     ::posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
     ::posix_spawn_file_actions_adddup2(&actions, pipe[1], 2);
-    char* arguments[] = {const_cast<char*>(program.c_str()), nullptr};
+    char* arguments[] = {const_cast<char*>(program.c_str()), const_cast<char*>(folder.c_str()),
+                         nullptr};
     pid_t id = 0;
     const int spawned = ::posix_spawn(&id, program.c_str(), &actions, nullptr, arguments, environ);
     ::posix_spawn_file_actions_destroy(&actions);

@@ -6,7 +6,7 @@
 
 #include "checker_child.h"
 
-CheckerChild RunCheckerChild(const std::string& program, int seconds) {
+CheckerChild RunCheckerChild(const std::string& program, const std::string& folder, int seconds) {
     CheckerChild child;
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
     HANDLE reading = nullptr, writing = nullptr;
@@ -24,7 +24,7 @@ CheckerChild RunCheckerChild(const std::string& program, int seconds) {
     start.hStdOutput = writing;
     start.hStdError = writing;
     PROCESS_INFORMATION process{};
-    std::string commandLine = "\"" + program + "\"";
+    std::string commandLine = "\"" + program + "\" \"" + folder + "\"";
     const bool started = ::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr,
                                           TRUE, 0, nullptr, nullptr, &start, &process);
     ::CloseHandle(writing);

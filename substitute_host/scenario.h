@@ -63,6 +63,7 @@ private:
     std::string passedThrough();
     std::string sitesTold() const;
     std::string checkLive();
+    std::string enterFolder(const std::string& name);
 
     std::ostream& out;
     PluginHost host;
@@ -77,4 +78,6 @@ private:
     bool understood = true;
     bool processEnded = false;
     std::string checkerPath;
+    // Where the host started: the game's folder, which holds its program.
+    std::string gameFolder;
 };

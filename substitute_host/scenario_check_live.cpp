@@ -1,5 +1,4 @@
 // The scenario event `check-live`: the player's checker looks at this host as at a running game.
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -66,7 +65,7 @@ std::string ScenarioRunner::checkLive() {
     if (checkerPath.empty()) {
         throw std::invalid_argument("no checker given (--checker)");
     }
-    const CheckerChild child = RunCheckerChild(checkerPath, CheckerSeconds);
+    const CheckerChild child = RunCheckerChild(checkerPath, gameFolder, CheckerSeconds);
     host.check(child.status.has_value(),
                "the checker ends within " + std::to_string(CheckerSeconds) + " s");
     std::string report;
@@ -75,7 +74,7 @@ std::string ScenarioRunner::checkLive() {
             report += c;
         }
     }
-    report = Placeholders(report, std::filesystem::current_path().string());
+    report = Placeholders(report, gameFolder);
     std::string seen = "the checker ended with status " +
                        (child.status ? std::to_string(*child.status) : std::string("none")) + ":";
     for (std::size_t at = 0; at < report.size();) {
