@@ -284,9 +284,8 @@ void ReportRunningGame(Report& report, const RunningGame& game) {
     const std::string others =
         game.others == 0
             ? ""
-            : Concat({" (", std::to_string(game.others),
-                      " other programs of the game's folder run too; this one is judged as the "
-                      "game)"});
+            : Concat({" (judged as the game; other programs of the game's folder running: ",
+                      std::to_string(game.others), ")"});
     if (game.access != ProcessView::Access::Readable) {
         report.line(Concat({"Running game: ", name, others, "."}));
         report.advice(Concat({name,
@@ -330,7 +329,7 @@ void ReportRunningGame(Report& report, const RunningGame& game) {
     if (memory.sites.empty()) {
         return;
     }
-    bool taken = false;
+    bool taken = false, untouched = false;
     const char* siteNames[] = {"tick call", "settings call"};
     for (std::size_t site = 0; site < memory.sites.size(); ++site) {
         const SiteLead& lead = memory.sites[site];
@@ -338,8 +337,9 @@ void ReportRunningGame(Report& report, const RunningGame& game) {
                             SiteLeadWords[static_cast<std::size_t>(lead.kind)],
                             FileNameOf(lead.module), "."}),
                     4);
-        taken = taken || (lead.kind != SiteLead::Kind::GamesOwnCall &&
-                          lead.kind != SiteLead::Kind::Velmorant);
+        taken = taken || lead.kind == SiteLead::Kind::OtherModule ||
+                lead.kind == SiteLead::Kind::NoModule || lead.kind == SiteLead::Kind::NotACall;
+        untouched = untouched || lead.kind == SiteLead::Kind::GamesOwnCall;
     }
     if (taken) {
         report.advice(
@@ -347,10 +347,10 @@ void ReportRunningGame(Report& report, const RunningGame& game) {
             "if that program passes the call on.",
             "If the camera does not shake in the game, take out the other plug-in "
             "that changes the same call.");
-    } else {
+    } else if (untouched) {
         report.advice(
-            "Velmorant is loaded but did not hook the game: the game's code could not "
-            "be changed when it loaded.",
+            "Velmorant is loaded but has not hooked the game: when it loaded, the game's "
+            "code could not be changed or memory ran out.",
             "Restart the game; if it stays so, report it (see Velmorant-README.txt).");
     }
 }
