@@ -99,7 +99,10 @@ Mapping ParseMapping(std::string_view line) {
     Mapping mapping{};
     const std::size_t dash = line.find('-');
     const std::size_t space = line.find(' ');
-    if (dash == std::string_view::npos || space == std::string_view::npos || dash > space) {
+    // Addresses wider than this program's own (a 64-bit process seen by a 32-bit checker)
+    // cannot be told: such a mapping is passed over.
+    constexpr std::size_t digits = 2 * sizeof(std::uintptr_t);
+    if (dash > digits || space < dash || space > dash + 1 + digits) {
         return mapping;
     }
     mapping.start = HexNumber(line.substr(0, dash));

@@ -49,8 +49,7 @@ OwnedHandle Snapshot(DWORD lists, DWORD process) {
 }
 
 // The process's current folder is kept in its parameters, which its environment block points
-// to; the checker reads processes of its own width (the 32-bit game, by the 32-bit checker), so
-// the layouts are this program's own.
+// to, in the layouts of this program's own width: the 32-bit checker reads the 32-bit game.
 using QueryInformation = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
 
 struct BasicInformation {
@@ -141,7 +140,10 @@ std::optional<std::string> ProcessView::currentFolder() const {
     BasicInformation basic{};
     std::uintptr_t parameters = 0;
     CountedText folder{};
-    if (opened_ != Access::Readable || !query ||
+    // A process of the other width keeps its folder where these layouts do not look.
+    BOOL emulated = FALSE, selfEmulated = FALSE;
+    if (opened_ != Access::Readable || !query || !::IsWow64Process(Process(handle_), &emulated) ||
+        !::IsWow64Process(::GetCurrentProcess(), &selfEmulated) || emulated != selfEmulated ||
         query(Process(handle_), 0, &basic, sizeof basic, nullptr) < 0 ||
         !read(basic.environmentBlock + ParametersInEnvironmentBlock, &parameters,
               sizeof parameters) ||

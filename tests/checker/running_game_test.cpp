@@ -48,6 +48,14 @@ const std::string ProgramMagic =
     "ELF";
 #endif
 
+// The memory and mappings of a program that runs under a user-mode emulator are the
+// emulator's, at addresses of its own.
+#if defined(VELMORANT_USER_MODE_EMULATION)
+constexpr bool UnderUserModeEmulation = true;
+#else
+constexpr bool UnderUserModeEmulation = false;
+#endif
+
 TEST(RunningProcessesTest, ThisProgramIsListedWithItsFullPath) {
     const std::vector<RunningProcess> processes = RunningProcesses();
     const RunningProcess* self = Listed(processes, ThisProcessId());
@@ -58,6 +66,9 @@ TEST(RunningProcessesTest, ThisProgramIsListedWithItsFullPath) {
 
 // Bytes of this process, which it can read as any other, at addresses it knows.
 TEST(ProcessViewTest, ReadsExactlyTheBytesAtAnAddress) {
+    if (UnderUserModeEmulation) {
+        GTEST_SKIP() << "this program's addresses are not those of the process the system runs";
+    }
     static const std::array<unsigned char, 9> known = {0x00, 0x11, 0x7F, 0x80, 0xC3,
                                                        0xE8, 0xFF, 'M',  'Z'};
     const ProcessView self(ThisProcessId());
@@ -76,6 +87,9 @@ class RunningGameTest : public ScratchFolderTest {};
 // A program started for the test, in a folder of a name in several scripts, seen from outside
 // while it runs and after it has ended.
 TEST_F(RunningGameTest, AChildIsListedReadAndGoneOnceItEnds) {
+    if (UnderUserModeEmulation) {
+        GTEST_SKIP() << "the child is 64-bit, beyond what this 32-bit program can address";
+    }
     const fs::path gameFolder = folder / u8"The G\u00E4me \u0418\u0433\u0440\u0430";
     fs::create_directory(gameFolder);
     WaitingChild child(gameFolder);
