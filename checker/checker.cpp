@@ -8,6 +8,8 @@
 #include "checker/concat.h"
 #include "checker/game_folder.h"
 #include "checker/plain_lines.h"
+#include "checker/running_game_check.h"
+#include "checker/same_path.h"
 #include "checker/setting_text.h"
 #include "checker/settings_check.h"
 #include "checker/system_services.h"
@@ -32,15 +34,6 @@ std::string PathText(const std::string& path) {
     std::string text = FullPath(path);
     std::replace(text.begin(), text.end(), ' ', NonBreakingSpace);
     return text;
-}
-
-// Whether the two paths name the same file, as far as their full paths tell.
-bool SamePath(const std::string& a, const std::string& b) {
-    std::string full[] = {FullPath(a), FullPath(b)};
-    for (std::string& text : full) {
-        std::transform(text.begin(), text.end(), text.begin(), ini::lowerAscii);
-    }
-    return full[0] == full[1];
 }
 
 class Report {
@@ -252,10 +245,16 @@ std::string WorkedExample(float intensity, float required) {
                    "."});
 }
 
-void ReportSettings(Report& report, const SettingsCheck& check, const std::string& name) {
-    report.line(Concat({"Settings: ", name,
-                        ", which the plug-in reads in the folder the game runs in (the game's "
-                        "folder, unless a shortcut starts it elsewhere)."}));
+// `runsIn`: the folder the running game runs in, when that is not the game's folder.
+void ReportSettings(Report& report, const SettingsCheck& check, const std::string& name,
+                    const std::string* runsIn) {
+    report.line(runsIn ? Concat({"Settings: ", name,
+                                 ", which the plug-in reads in the folder the running game "
+                                 "runs in (not the game's folder): ",
+                                 PathText(*runsIn)})
+                       : Concat({"Settings: ", name,
+                                 ", which the plug-in reads in the folder the game runs in (the "
+                                 "game's folder, unless a shortcut starts it elsewhere)."}));
     if (check.file == SettingsCheck::File::Read) {
         for (const SettingCheck& setting : check.settings) {
             report.line(Concat({"  ", setting.setting->key, " = ", SettingText(setting.value),
@@ -308,6 +307,95 @@ void CompareNamedSettings(Report& report, const std::string& path, const Setting
                   Concat({"If the named file holds the settings you want, copy it over the "
                           "game's ",
                           name, "."}));
+}
+
+// Where a hooked call site leads, by SiteLead::Kind, in words that follow the site's name and
+// come before the name of the file it leads into, if any.
+constexpr const char* SiteLeadWords[] = {
+    " is the game's own: Velmorant did not hook it",
+    " leads into ",
+    " leads into another program, ",
+    " leads into memory of no file: another program took it",
+    " holds no call: another program rewrote it",
+    " cannot be read",
+};
+
+// What the running game's memory shows: the build, the copies of Velmorant loaded in it and
+// where the call sites it hooks lead.
+void ReportRunningGame(Report& report, const RunningGame& game) {
+    const std::string name = FileNameOf(game.program);
+    const std::string others =
+        game.others == 0
+            ? ""
+            : Concat({" (judged as the game; other programs of the game's folder running: ",
+                      std::to_string(game.others), ")"});
+    if (game.access != ProcessView::Access::Readable) {
+        report.line(Concat({"Running game: ", name, others, "."}));
+        report.advice(Concat({name,
+                              " runs, but is not yours to read: another user's, or run as "
+                              "administrator."}),
+                      DeniedProcessAdvice);
+        return;
+    }
+    const GameMemory& memory = game.memory;
+    report.line(Concat({"Running game: ", name, ", ",
+                        memory.build == host::UnknownHostBuild
+                            ? std::string("no build Velmorant knows")
+                            : Concat({"build ", std::to_string(memory.build)}),
+                        ", as its memory shows", others, "."}));
+    if (memory.copies.empty()) {
+        report.advice(Concat({"Velmorant is not loaded in it: the game does not load ",
+                              PluginFileName, " by itself, and no plug-in loader loaded it."}),
+                      Concat({"Install a plug-in loader for the game that loads ", PluginFileName,
+                              " (see Velmorant-README.txt), restart the game and check again."}));
+        return;
+    }
+    const std::optional<std::size_t> active = HookingCopy(memory);
+    for (std::size_t copy = 0; copy < memory.copies.size(); ++copy) {
+        const LoadedCopy& loaded = memory.copies[copy];
+        const std::optional<FileVersion>& version = loaded.mark.version;
+        report.line(Concat({"  Loaded in it: ", FileNameOf(loaded.module.path),
+                            version ? ", Velmorant " : ", a copy of Velmorant",
+                            version ? version->text() : "",
+                            !active           ? "."
+                            : *active == copy ? ", active."
+                                              : ", inert: only one copy ever runs."}),
+                    4);
+    }
+    if (active) {
+        report.line(
+            Concat({"  The game's tick and settings calls lead into ",
+                    FileNameOf(memory.copies[*active].module.path), ": Velmorant is hooked."}),
+            4);
+        return;
+    }
+    if (memory.sites.empty()) {
+        return;
+    }
+    bool taken = false, untouched = false;
+    const char* siteNames[] = {"tick call", "settings call"};
+    for (std::size_t site = 0; site < memory.sites.size(); ++site) {
+        const SiteLead& lead = memory.sites[site];
+        report.line(Concat({"  The game's ", siteNames[site % 2],
+                            SiteLeadWords[static_cast<std::size_t>(lead.kind)],
+                            FileNameOf(lead.module), "."}),
+                    4);
+        taken = taken || lead.kind == SiteLead::Kind::OtherModule ||
+                lead.kind == SiteLead::Kind::NoModule || lead.kind == SiteLead::Kind::NotACall;
+        untouched = untouched || lead.kind == SiteLead::Kind::GamesOwnCall;
+    }
+    if (taken) {
+        report.advice(
+            "Another program changed a call Velmorant hooks: Velmorant runs there only "
+            "if that program passes the call on.",
+            "If the camera does not shake in the game, take out the other plug-in "
+            "that changes the same call.");
+    } else if (untouched) {
+        report.advice(
+            "Velmorant is loaded but has not hooked the game: when it loaded, the game's "
+            "code could not be changed or memory ran out.",
+            "Restart the game; if it stays so, report it (see Velmorant-README.txt).");
+    }
 }
 
 struct Target {
@@ -367,7 +455,20 @@ int Check(const CheckerStart& start, PlayerConsole& console) {
     } else {
         game = GivenGame(target.game);
     }
-    const std::string settingsPath = PathInFolder(target.folder, core::SettingsFileName);
+    // The running game's memory tells its build, even of a packed program, and its current
+    // folder where it reads its settings.
+    const std::optional<RunningGame> running = FindRunningGame(target.folder);
+    const bool readable = running && running->access == ProcessView::Access::Readable;
+    if (readable && running->memory.programFound) {
+        game.file = running->program;
+        game.identification = {GameIdentification::Kind::Identified, running->memory.build};
+    }
+    const std::string* runsIn =
+        readable && running->currentFolder && !SamePath(*running->currentFolder, target.folder)
+            ? &*running->currentFolder
+            : nullptr;
+    const std::string settingsPath =
+        PathInFolder(runsIn ? *runsIn : target.folder, core::SettingsFileName);
     const std::string settingsName = core::SettingsFileName;
 
     report.write(Concat({"Velmorant ", VelmorantVersion, " check\n"}));
@@ -376,12 +477,21 @@ int Check(const CheckerStart& start, PlayerConsole& console) {
     const PluginInstallation plugin = FindPlugin(target.folder);
     ReportPlugin(report, plugin);
     const SettingsCheck settings = CheckSettingsFile(settingsPath);
-    ReportSettings(report, settings, settingsName);
+    ReportSettings(report, settings, settingsName, runsIn);
     if (start.arguments.size() == 2 && !SamePath(start.arguments[1], settingsPath)) {
         CompareNamedSettings(report, start.arguments[1], settings, settingsName);
     }
+    if (running) {
+        ReportRunningGame(report, *running);
+    }
 
-    const Verdict verdict = DecideVerdict(game.identification, plugin, settings, settingsName);
+    const Verdict verdict = DecideVerdict(game.identification, plugin, settings, settingsName,
+                                          running ? &*running : nullptr);
+    if (!running && verdict.outcome == Outcome::WillShake) {
+        report.line(
+            "Running game: none. To see that the game loads Velmorant, start it through its "
+            "plug-in loader and check again while it runs.");
+    }
     report.line(verdict.line);
     return ExitStatus(verdict.outcome, report.problems());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +55,12 @@ std::string FolderOf(const std::string& path);
 std::string FullPath(const std::string& path);
 
 std::optional<std::string> CurrentFolder();
+
+// What to do when a running game is not the player's to read.
+extern const char* const DeniedProcessAdvice;
+
+// The system's id of this check's own process.
+std::uint32_t ThisProcessId();
 bool EnterFolder(const std::string& folder);
 
 // `name` as the narrow file functions take it (the system's code page on Windows, the bytes

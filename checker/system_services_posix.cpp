@@ -126,6 +126,14 @@ std::optional<std::string> CurrentFolder() {
     return std::string(current.get());
 }
 
+const char* const DeniedProcessAdvice =
+    "Run velmorant-check as the user who runs the game. If it still cannot look, the "
+    "system's ptrace rule forbids it (/proc/sys/kernel/yama/ptrace_scope): run it as root.";
+
+std::uint32_t ThisProcessId() {
+    return static_cast<std::uint32_t>(::getpid());
+}
+
 bool EnterFolder(const std::string& folder) {
     return ::chdir(folder.c_str()) == 0;
 }

@@ -183,6 +183,14 @@ std::optional<std::string> CurrentFolder() {
     return Utf8(current);
 }
 
+const char* const DeniedProcessAdvice =
+    "Run velmorant-check as the user who runs the game, or as administrator if the game "
+    "runs as administrator.";
+
+std::uint32_t ThisProcessId() {
+    return ::GetCurrentProcessId();
+}
+
 bool EnterFolder(const std::string& folder) {
     return ::SetCurrentDirectoryW(Wide(folder).c_str());
 }

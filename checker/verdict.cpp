@@ -117,20 +117,35 @@ std::string FromWhatSpeed(float required) {
 }  // namespace
 
 Verdict DecideVerdict(const GameIdentification& game, const PluginInstallation& plugin,
-                      const SettingsCheck& settings, const std::string& settingsName) {
+                      const SettingsCheck& settings, const std::string& settingsName,
+                      const RunningGame* running) {
     if (const auto reason = GameReason(game)) {
         return {Outcome::DoesNothing,
                 Concat({"Result: Velmorant will do nothing in this game: ", *reason, "."})};
     }
-    if (game.kind == GameIdentification::Kind::Packed) {
+    // A game that ended while checked is told as one not running.
+    const bool readable = running && running->access == ProcessView::Access::Readable;
+    if (running && running->access == ProcessView::Access::Denied) {
+        return {Outcome::CannotTell,
+                "Result: cannot tell if the running game loaded Velmorant: it is not yours to "
+                "read."};
+    }
+    if (readable) {
+        if (running->memory.copies.empty()) {
+            return {Outcome::NotLoaded,
+                    "Result: the game runs without Velmorant: no plug-in loader loaded it."};
+        }
+        if (!HookingCopy(running->memory)) {
+            return {Outcome::NotHooked,
+                    "Result: Velmorant is loaded, but the game's calls do not all lead into it."};
+        }
+    } else if (game.kind == GameIdentification::Kind::Packed) {
         return {Outcome::CannotTell,
                 "Result: cannot tell if Velmorant works: the game's program is packed."};
-    }
-    if (plugin.state == PluginInstallation::State::Unreadable) {
+    } else if (plugin.state == PluginInstallation::State::Unreadable) {
         return {Outcome::CannotTell, Concat({"Result: cannot tell if Velmorant works: ",
                                              PluginFileName, " cannot be read."})};
-    }
-    if (const char* reason = PluginReason(plugin)) {
+    } else if (const char* reason = PluginReason(plugin)) {
         return {Outcome::NotInstalled,
                 Concat({"Result: Velmorant is not installed: ", PluginFileName, reason, "."})};
     }
@@ -143,11 +158,15 @@ Verdict DecideVerdict(const GameIdentification& game, const PluginInstallation& 
                 "Result: cannot tell what the camera does: the plug-in passes the game a "
                 "strength of NaN."};
     }
-    // Nothing here can tell whether the game loads the plug-in: it does not by itself.
+    const std::string from = FromWhatSpeed(settings.of(core::RequiredSpeed).value);
+    if (readable) {
+        return {Outcome::WillShake,
+                Concat({"Result: Velmorant is loaded and hooked: the camera shakes ", from, "."})};
+    }
+    // The game is not running, and it does not load the plug-in by itself.
     return {Outcome::WillShake,
-            Concat({"Result: the camera will shake ",
-                    FromWhatSpeed(settings.of(core::RequiredSpeed).value),
-                    ", once a plug-in loader loads ", PluginFileName, " into the game."})};
+            Concat({"Result: the camera will shake ", from, ", once a plug-in loader loads ",
+                    PluginFileName, " into the game."})};
 }
 
 int ExitStatus(Outcome outcome, std::size_t problems) {

@@ -5,6 +5,7 @@
 
 #include "checker/game_folder.h"
 #include "checker/game_identification.h"
+#include "checker/running_game_check.h"
 #include "checker/settings_check.h"
 
 namespace checker {
@@ -17,6 +18,8 @@ enum class Outcome {
     CannotTell,    // the game's program does not show its build until it runs, the
                    // plug-in's file cannot be read, or the game is passed a shake of no number
     NotInstalled,  // no working copy of the plug-in where the game loads it
+    NotLoaded,     // the game runs without the plug-in
+    NotHooked,     // the running game has the plug-in loaded, but a call site leads elsewhere
 };
 
 struct Verdict {
@@ -24,10 +27,13 @@ struct Verdict {
     std::string line;  // the last line of the report: the outcome and its one reason
 };
 
-// Game first (nothing helps in a game the plug-in does not know), then the installation, then
-// the settings. `settingsName` is the settings file's name as the player sees it.
+// Game first (nothing helps in a game the plug-in does not know), then the installation (in
+// the running game, when one runs: what its memory holds), then the settings. `settingsName`
+// is the settings file's name as the player sees it; `running`, the game as it runs, if it
+// does.
 Verdict DecideVerdict(const GameIdentification& game, const PluginInstallation& plugin,
-                      const SettingsCheck& settings, const std::string& settingsName);
+                      const SettingsCheck& settings, const std::string& settingsName,
+                      const RunningGame* running = nullptr);
 
 // 0 only when the camera will shake and the report names no problem: nothing needs a look.
 int ExitStatus(Outcome outcome, std::size_t problems);

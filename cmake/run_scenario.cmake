@@ -8,7 +8,8 @@
 # match for REGEX (a negative control: the host catches a fault planted on purpose).
 # The library and the scenario are copied into the folder and named relative to it, which
 # every loader (and Wine) resolves alike. HOST_OPTIONS go before them on the host's command
-# line, separated by spaces.
+# line, separated by spaces. With -DGAME_PROGRAM=NAME the host runs from a copy of it in the
+# folder named NAME, so that its program lies in the game's folder as a game's does.
 if(NOT EXISTS "${LIBRARY}")
   message(FATAL_ERROR "no ${LIBRARY}: build it first (the shipping DLL: the windows-x86 preset, "
     "or the file the cache variable VELMORANT_SHIPPING_DLL names)")
@@ -19,6 +20,10 @@ file(MAKE_DIRECTORY "${WORKDIR}")
 file(COPY "${LIBRARY}" "${SCENARIO}" DESTINATION "${WORKDIR}")
 get_filename_component(library_name "${LIBRARY}" NAME)
 get_filename_component(scenario_name "${SCENARIO}" NAME)
+if(DEFINED GAME_PROGRAM)
+  file(COPY_FILE "${HOST}" "${WORKDIR}/${GAME_PROGRAM}")
+  set(HOST "./${GAME_PROGRAM}")
+endif()
 
 # glibc's per-thread cache holds freed blocks that its statistics count as in use; without it
 # the host's heap measure (scenario "soak") counts live allocations exactly.

@@ -10,6 +10,7 @@
 #include "allocation_refusal.h"
 #include "game_code.h"
 #include "host_span.h"
+#include "outside_modules.h"
 #include "platform/calling_convention.h"
 
 namespace {
@@ -85,6 +86,22 @@ constexpr std::array<RoutinesOfSite, GameSiteCount> RoutinesOfSites(std::index_s
     return {RoutinesOfSite{&SiteRoutine<Site>, &AnotherProgramsRoutine<Site>}...};
 }
 constexpr auto siteRoutines = RoutinesOfSites(std::make_index_sequence<GameSiteCount>());
+
+// Where the other program's call at `site` leads: its code in memory no file is mapped to, as
+// a patcher's own code lies, which jumps to the routine above.
+std::uintptr_t AnotherProgramsEntry(std::size_t site) {
+    constexpr std::size_t EntrySize = 16;
+    static const std::uintptr_t page = [] {
+        const std::uintptr_t code = PageOutsideModules();
+        for (std::size_t each = 0; each < GameSiteCount; ++each) {
+            const auto jump = game_code::FarJump(
+                reinterpret_cast<std::uintptr_t>(siteRoutines[each].anotherProgram));
+            std::memcpy(reinterpret_cast<void*>(code + each * EntrySize), jump.data(), jump.size());
+        }
+        return code;
+    }();
+    return page + site * EntrySize;
+}
 
 void Write(std::uint32_t address, const void* bytes, std::size_t count) {
     std::memcpy(HostPlace(address), bytes, count);
@@ -182,8 +199,7 @@ void UnpatchSiteAsAnotherProgram(std::size_t site) {
 }
 
 SiteBytes AnotherProgramsSiteBytes(std::size_t site) {
-    return game_code::Call(Place(SiteAddress(site)),
-                           reinterpret_cast<std::uintptr_t>(siteRoutines.at(site).anotherProgram));
+    return game_code::Call(Place(SiteAddress(site)), AnotherProgramsEntry(site));
 }
 
 std::size_t TakeAnotherProgramsPasses() {

@@ -44,9 +44,10 @@ std::vector<Jolt> TakeJolts();
 std::size_t ForgetJolts();
 
 // Another program patching a site after the plug-in, as a second call-site hook would: it keeps
-// the five bytes it finds there, a call, and writes a call of its own routine in their place,
-// which counts its pass and calls what the kept call called. Unpatching writes the kept bytes
-// back. Only a site holding a call can be patched; a patched site cannot be patched again.
+// the five bytes it finds there, a call, and writes a call of its own code in their place, which
+// lies in memory no file is mapped to, counts its pass and calls what the kept call called.
+// Unpatching writes the kept bytes back. Only a site holding a call can be patched; a patched site
+// cannot be patched again.
 void PatchSiteAsAnotherProgram(std::size_t site);
 void UnpatchSiteAsAnotherProgram(std::size_t site);
 // The call the other program writes at the site.

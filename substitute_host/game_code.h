@@ -27,6 +27,10 @@ using BranchBytes = std::array<std::uint8_t, 5>;
 BranchBytes Call(std::uintptr_t from, std::uintptr_t to);
 BranchBytes Jump(std::uintptr_t from, std::uintptr_t to);
 
+// A jump to `to` from anywhere, as code outside the game's image leads into a program's own:
+// through the address itself on 64-bit x86, through a register on 32-bit.
+std::vector<std::uint8_t> FarJump(std::uintptr_t to);
+
 // A call site's code as the game has it, starting SiteEnter.size() bytes before the site:
 // executed from there, it makes the site's `call` and returns what that call returned.
 std::vector<std::uint8_t> SiteCode(const BranchBytes& call);

@@ -1,13 +1,14 @@
 // The substitute host's run: loads the plug-in and drives it through real call instructions,
 // as a scenario file says.
 //
-//   substitute_host [--table] [--chart FILE] LIBRARY SCENARIO
+//   substitute_host [--table] [--chart FILE] [--checker PROGRAM] LIBRARY SCENARIO
 //
 // Prints one line per scenario event (see README.md in this folder) and exits non-zero when a
 // check of the host's own failed. --table prints a per-tick table instead of the event lines;
 // --chart writes an SVG chart of speed and shake strength. The table gives the settings in
 // force wherever they change and says why a tick did not shake; the chart shades the ticks
 // without a vehicle or in a kind that never shakes, and draws each tick's threshold.
+// --checker names the player's checker for the scenario event `check-live`, for the tests.
 #include "run_substitute_host.h"
 
 #include <algorithm>
@@ -111,6 +112,7 @@ void PrintTable(const std::vector<TickRecord>& ticks) {
 int RunSubstituteHost(int argc, char** argv) {
     bool table = false;
     std::string chart;
+    std::string checker;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -118,12 +120,15 @@ int RunSubstituteHost(int argc, char** argv) {
             table = true;
         } else if (argument == "--chart" && i + 1 < argc) {
             chart = argv[++i];
+        } else if (argument == "--checker" && i + 1 < argc) {
+            checker = argv[++i];
         } else {
             positional.push_back(argument);
         }
     }
     if (positional.size() != 2) {
-        std::cerr << "usage: substitute_host [--table] [--chart FILE] LIBRARY SCENARIO\n";
+        std::cerr << "usage: substitute_host [--table] [--chart FILE] [--checker PROGRAM] "
+                     "LIBRARY SCENARIO\n";
         return 2;
     }
     std::ifstream scenario(positional[1]);
@@ -134,6 +139,7 @@ int RunSubstituteHost(int argc, char** argv) {
     // With a table, the event lines are shown only when a check failed.
     std::ostringstream events;
     ScenarioRunner runner(positional[0], table ? events : std::cout);
+    runner.useChecker(checker);
     const bool held = runner.run(scenario);
     if (table) {
         std::cout << (held ? "" : events.str());

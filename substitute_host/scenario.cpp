@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -118,7 +119,9 @@ SettingsInForce SettingsReadNow() {
 }  // namespace
 
 ScenarioRunner::ScenarioRunner(std::string libraryPath, std::ostream& out)
-    : out(out), host(std::move(libraryPath), out) {}
+    : out(out),
+      host(std::move(libraryPath), out),
+      gameFolder(std::filesystem::current_path().string()) {}
 
 bool ScenarioRunner::run(std::istream& scenario) {
     for (std::string line; std::getline(scenario, line);) {
@@ -159,6 +162,9 @@ std::string ScenarioRunner::event(const std::string& line) {
     }
     if (verb == "ini-delete") {
         return deleteIni();
+    }
+    if (verb == "cd" && words.size() == 2) {
+        return enterFolder(words[1]);
     }
     if (verb == "fail-alloc" && words.size() >= 2) {
         const std::string seen = RefuseAllocations(host, words);
@@ -205,6 +211,9 @@ std::string ScenarioRunner::event(const std::string& line) {
     if (verb == "cycle" && words.size() == 2) {
         return host.cycle(std::stol(words[1]));
     }
+    if (verb == "check-live" && words.size() == 1) {
+        return checkLive();
+    }
     if (verb == "soak" && words.size() == 3) {
         return soak(std::stol(words[1]), std::stol(words[2]));
     }
@@ -221,6 +230,12 @@ std::string ScenarioRunner::presentBuild(const std::string& argument) {
 std::string ScenarioRunner::writeIni(const std::string& text) {
     std::ofstream("velmorant.ini", std::ios::binary) << text;
     return "velmorant.ini holds " + std::to_string(text.size()) + " bytes";
+}
+
+std::string ScenarioRunner::enterFolder(const std::string& name) {
+    std::filesystem::create_directories(name);
+    std::filesystem::current_path(name);
+    return "the game runs in " + name;
 }
 
 std::string ScenarioRunner::deleteIni() {

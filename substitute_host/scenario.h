@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/settings.h"
@@ -41,6 +42,8 @@ public:
     ScenarioRunner(std::string libraryPath, std::ostream& out);
 
     bool run(std::istream& scenario);
+    // The player's checker that `check-live` runs while the game runs.
+    void useChecker(std::string path) { checkerPath = std::move(path); }
     const std::vector<TickRecord>& ticks() const { return tickRecords; }
 
 private:
@@ -59,6 +62,8 @@ private:
     std::string protectReadExecute(const std::string& site);
     std::string passedThrough();
     std::string sitesTold() const;
+    std::string checkLive();
+    std::string enterFolder(const std::string& name);
 
     std::ostream& out;
     PluginHost host;
@@ -72,4 +77,7 @@ private:
     std::array<bool, GameSiteCount> singledOut{};
     bool understood = true;
     bool processEnded = false;
+    std::string checkerPath;
+    // Where the host started: the game's folder, which holds its program.
+    std::string gameFolder;
 };

@@ -111,6 +111,11 @@ std::string Utf16(const std::string& text, bool mark) {
     return out;
 }
 
+// What a report ends with when the camera will shake and the game is not running.
+const std::string GameNotRunningLine =
+    "Running game: none. To see that the game loads Velmorant, start it through its plug-in "
+    "loader and check again while it runs.\n";
+
 const std::string clean = "[MAIN]\r\nShakeIntensity = 0.05\r\nRequiredSpeed = 0.5\r\n";
 
 // What a game folder holds.
@@ -555,8 +560,10 @@ void EachCauseIsNamedInWordsThatFixItAndTheStatusFollowsTheRule(const CheckerTwi
          "= 5 RequiredSpeed = 0.5 No shake at or below speed 0.5; at speed 1 the "
          "strength is 5.\nProblem: ShakeIntensity = 5% is read as 5: the plug-in ignores "
          "the %, and 5 is 100 times the sample file's 0.05. What to do: Write the "
-         "number without %: 5% is ShakeIntensity = 0.05.\nResult: the camera will shake "
-         "at speeds above 0.5, once a plug-in loader loads velmorant.dll into the game.\n",
+         "number without %: 5% is ShakeIntensity = 0.05.\n" +
+             GameNotRunningLine +
+             "Result: the camera will shake "
+             "at speeds above 0.5, once a plug-in loader loads velmorant.dll into the game.\n",
          1},
         {"an empty file", settings(""), "Settings: ",
          "Settings: velmorant.ini, which the plug-in reads in the folder the game runs "
@@ -581,9 +588,11 @@ void EachCauseIsNamedInWordsThatFixItAndTheStatusFollowsTheRule(const CheckerTwi
          "in (the game's folder, unless a shortcut starts it elsewhere). ShakeIntensity "
          "= 0.05 RequiredSpeed = 0 No shake standing still; at speed 1 the strength is "
          "0.05.\nProblem: RequiredSpeed = 0,5 is read as 0: what follows the number is "
-         "ignored. What to do: Numbers take a point, not a comma: write 0.5.\nResult: "
-         "the camera will shake whenever the vehicle moves, once a plug-in loader loads "
-         "velmorant.dll into the game.\n",
+         "ignored. What to do: Numbers take a point, not a comma: write 0.5.\n" +
+             GameNotRunningLine +
+             "Result: "
+             "the camera will shake whenever the vehicle moves, once a plug-in loader loads "
+             "velmorant.dll into the game.\n",
          1},
         {"an older plug-in", older, "Plug-in: ",
          "Plug-in: velmorant.dll, version 0.1.9.\nProblem: It is older than this check, "
@@ -591,8 +600,10 @@ void EachCauseIsNamedInWordsThatFixItAndTheStatusFollowsTheRule(const CheckerTwi
          "check's zip over it.\nSettings: velmorant.ini, which the plug-in reads in the "
          "folder the game runs in (the game's folder, unless a shortcut starts it "
          "elsewhere). ShakeIntensity = 0.05 RequiredSpeed = 0.5 No shake at or below "
-         "speed 0.5; at speed 1 the strength is 0.05.\nResult: the camera will shake at "
-         "speeds above 0.5, once a plug-in loader loads velmorant.dll into the game.\n",
+         "speed 0.5; at speed 1 the strength is 0.05.\n" +
+             GameNotRunningLine +
+             "Result: the camera will shake at "
+             "speeds above 0.5, once a plug-in loader loads velmorant.dll into the game.\n",
          1},
         {"all well",
          {},
@@ -600,8 +611,10 @@ void EachCauseIsNamedInWordsThatFixItAndTheStatusFollowsTheRule(const CheckerTwi
          "Settings: velmorant.ini, which the plug-in reads in the folder the game runs "
          "in (the game's folder, unless a shortcut starts it elsewhere). ShakeIntensity "
          "= 0.05 RequiredSpeed = 0.5 No shake at or below speed 0.5; at speed 1 the "
-         "strength is 0.05.\nResult: the camera will shake at speeds above 0.5, once a "
-         "plug-in loader loads velmorant.dll into the game.\n",
+         "strength is 0.05.\n" +
+             GameNotRunningLine +
+             "Result: the camera will shake at speeds above 0.5, once a "
+             "plug-in loader loads velmorant.dll into the game.\n",
          0},
     };
     int number = 0;
@@ -673,14 +686,18 @@ void TheGamesSettingsAreJudgedAndANamedFileIsComparedWithThem(const CheckerTwin&
          {"game/game.exe"},
          judged +
              "  ShakeIntensity = 2\n  RequiredSpeed = 3\n  No shake at or below speed 3; at "
-             "speed 6 the strength is 12.\nResult: the camera will shake at speeds above 3, once "
+             "speed 6 the strength is 12.\n" +
+             GameNotRunningLine +
+             "Result: the camera will shake at speeds above 3, once "
              "a plug-in loader loads velmorant.dll into the game.\n",
          0},
         {"the game's own settings named",
          {"game/game.exe", "game/velmorant.ini"},
          judged +
              "  ShakeIntensity = 2\n  RequiredSpeed = 3\n  No shake at or below speed 3; at "
-             "speed 6 the strength is 12.\nResult: the camera will shake at speeds above 3, once "
+             "speed 6 the strength is 12.\n" +
+             GameNotRunningLine +
+             "Result: the camera will shake at speeds above 3, once "
              "a plug-in loader loads velmorant.dll into the game.\n",
          0},
         {"other settings named",
@@ -692,7 +709,9 @@ void TheGamesSettingsAreJudgedAndANamedFileIsComparedWithThem(const CheckerTwin&
              ", which the plug-in does not read.\nProblem: It differs from the game's "
              "velmorant.ini, which the plug-in reads: ShakeIntensity = 7 (the game's: 2).\n  "
              "What to do: If the named file holds the settings you want, copy it over the "
-             "game's velmorant.ini.\nResult: the camera will shake at speeds above 3, once a "
+             "game's velmorant.ini.\n" +
+             GameNotRunningLine +
+             "Result: the camera will shake at speeds above 3, once a "
              "plug-in loader loads velmorant.dll into the game.\n",
          1},
         {"settings named while the game's folder has none",

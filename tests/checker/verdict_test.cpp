@@ -161,5 +161,68 @@ TEST(VerdictTest, TheFirstFindingThatStopsTheShakeDecides) {
     }
 }
 
+TEST(VerdictTest, WhileTheGameRunsItsMemoryDecidesWhetherVelmorantIsLoadedAndHooked) {
+    using Lead = SiteLead::Kind;
+    const auto runningGame = [](ProcessView::Access access, std::uint32_t build, std::size_t copies,
+                                std::vector<Lead> sites) {
+        RunningGame game;
+        game.program = "game.exe";
+        game.access = access;
+        game.memory.programFound = true;
+        game.memory.build = build;
+        game.memory.copies.resize(copies);
+        for (const Lead lead : sites) {
+            game.memory.sites.push_back({lead, 0, {}});
+        }
+        return game;
+    };
+    constexpr auto readable = ProcessView::Access::Readable;
+    struct Case {
+        std::string name;
+        RunningGame game;
+        SettingsCheck settings;
+        Outcome outcome;
+        std::string reason;
+    };
+    const SettingsCheck good = Settings(0.05f, 20);
+    const Case cases[] = {
+        {"loaded and hooked", runningGame(readable, 1001, 1, {Lead::Velmorant, Lead::Velmorant}),
+         good, Outcome::WillShake,
+         "Result: Velmorant is loaded and hooked: the camera shakes at speeds above 20."},
+        {"hooked, yet the settings keep it still",
+         runningGame(readable, 1001, 1, {Lead::Velmorant, Lead::Velmorant}), Settings(0, 20),
+         Outcome::NeverShakes, "never shake"},
+        {"running without the plug-in",
+         runningGame(readable, 1001, 0, {Lead::GamesOwnCall, Lead::GamesOwnCall}), good,
+         Outcome::NotLoaded,
+         "Result: the game runs without Velmorant: no plug-in loader loaded it."},
+        {"a site another program took",
+         runningGame(readable, 1001, 1, {Lead::NoModule, Lead::Velmorant}), good,
+         Outcome::NotHooked, "do not all lead into it"},
+        {"loaded, nothing hooked",
+         runningGame(readable, 1001, 1, {Lead::GamesOwnCall, Lead::GamesOwnCall}), good,
+         Outcome::NotHooked, "do not all lead into it"},
+        {"an unknown build read from memory", runningGame(readable, 0, 1, {}), good,
+         Outcome::DoesNothing, "unknown build"},
+        {"not the player's to read", runningGame(ProcessView::Access::Denied, 0, 0, {}), good,
+         Outcome::CannotTell, "not yours to read"},
+        {"ended while checked: told as not running",
+         runningGame(ProcessView::Access::Gone, 0, 0, {}), good, Outcome::CannotTell, "packed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The folder holds no plug-in: while the game runs, what is loaded in it counts.
+        PluginInstallation missing;
+        const GameIdentification game{Kind::Identified, c.game.memory.build, 0x00400000};
+        const GameIdentification packed{Kind::Packed, 0, 0};
+        const Verdict verdict =
+            DecideVerdict(c.game.access == ProcessView::Access::Readable ? game : packed, missing,
+                          c.settings, "velmorant.ini", &c.game);
+        EXPECT_EQ(verdict.outcome, c.outcome) << verdict.line;
+        EXPECT_NE(verdict.line.find(c.reason), std::string::npos) << verdict.line;
+        EXPECT_EQ(ExitStatus(verdict.outcome, 0), c.outcome == Outcome::WillShake ? 0 : 1);
+    }
+}
+
 }  // namespace
 }  // namespace checker
