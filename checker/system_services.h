@@ -54,6 +54,10 @@ std::string FolderOf(const std::string& path);
 // `path` from the root, without "." and ".." and without a separator at its end.
 std::string FullPath(const std::string& path);
 
+// The name the system's file functions take for `path`, which the report never shows: on
+// Windows, for a path past MAX_PATH, the "\\?\" form of its full path; elsewhere the path.
+std::string FileSystemName(const std::string& path);
+
 std::optional<std::string> CurrentFolder();
 
 // What to do when a running game is not the player's to read.

@@ -118,6 +118,10 @@ std::string FullPath(const std::string& path) {
     return full.empty() ? "/" : full;
 }
 
+std::string FileSystemName(const std::string& path) {
+    return path;
+}
+
 std::optional<std::string> CurrentFolder() {
     const std::unique_ptr<char, void (*)(void*)> current(::getcwd(nullptr, 0), std::free);
     if (!current) {

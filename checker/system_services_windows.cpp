@@ -90,7 +90,7 @@ PlayerConsole& StandardConsole() {
 }
 
 PathKind KindOfPath(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+    const DWORD attributes = ::GetFileAttributesW(Wide(FileSystemName(path)).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
@@ -106,7 +106,8 @@ PathKind KindOfPath(const std::string& path) {
 std::vector<std::string> NamesIn(const std::string& folder, PathKind kind) {
     std::vector<std::string> names;
     WIN32_FIND_DATAW entry{};
-    const HANDLE found = ::FindFirstFileW(Wide(PathInFolder(folder, "*")).c_str(), &entry);
+    const HANDLE found =
+        ::FindFirstFileW(Wide(FileSystemName(PathInFolder(folder, "*"))).c_str(), &entry);
     if (found == INVALID_HANDLE_VALUE) {
         return names;
     }
@@ -167,6 +168,15 @@ std::string FullPath(const std::string& path) {
         full.pop_back();
     }
     return Utf8(full);
+}
+
+// Past MAX_PATH the file functions refuse a plain path unless the process is long-path aware,
+// which takes a manifest and a system setting both; the "\\?\" form of a full path with
+// backslashes and no "." or ".." parts, as GetFullPathNameW makes it, lifts the limit. Its UTF-8
+// is at least as long as its UTF-16, so no long path stays plain.
+std::string FileSystemName(const std::string& path) {
+    const std::string full = FullPath(path);
+    return full.size() < MAX_PATH || full[1] != ':' ? path : "\\\\?\\" + full;
 }
 
 std::optional<std::string> CurrentFolder() {

@@ -1,6 +1,9 @@
 // Files opened for reading, as a DLL reads its settings and the checker what a game's folder
 // holds, by narrow names (in the ANSI code page) and wide ones, on drive Z: (windows_paths.h).
 //
+// A plain name whose full path passes MAX_PATH is refused; a "\\?\" wide name of any length
+// opens.
+//
 // Left out: sharing modes (Linux has no mandatory sharing: every open shares everything),
 // writing, creating, any disposition but OPEN_EXISTING, and asynchronous handles.
 #include <fcntl.h>
@@ -48,7 +51,9 @@ HANDLE OpenForReading(std::u16string_view name, DWORD access, DWORD disposition,
         templateFile != nullptr) {
         pe::StopRun("CreateFile is modelled only for reading an existing file");
     }
-    if (name.empty()) {
+    // The documentation names the limit but no error for it; Windows fails such a name as a
+    // path it cannot find, ERROR_PATH_NOT_FOUND.
+    if (name.empty() || pe::TooLongAsAPlainName(name, pe::LongestPlainPath)) {
         Fail(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
@@ -73,9 +78,15 @@ HANDLE OpenForReading(std::u16string_view name, DWORD access, DWORD disposition,
 
 }  // namespace
 
+// The narrow name's "\\?\" form lifts no limit (the documentation gives that to the wide
+// function alone), and no caller uses it.
 HANDLE VELMORANT_STAND_IN CreateFileA(LPCSTR name, DWORD access, DWORD, SECURITY_ATTRIBUTES*,
                                       DWORD disposition, DWORD flags, HANDLE templateFile) {
-    return OpenForReading(pe::FromAnsi(name), access, disposition, flags, templateFile);
+    const std::u16string wide = pe::FromAnsi(name);
+    if (wide.starts_with(u"\\\\?\\")) {
+        pe::StopRun("CreateFileA is not modelled for a \\\\?\\ name");
+    }
+    return OpenForReading(wide, access, disposition, flags, templateFile);
 }
 
 HANDLE VELMORANT_STAND_IN CreateFileW(LPCWSTR name, DWORD access, DWORD, SECURITY_ATTRIBUTES*,

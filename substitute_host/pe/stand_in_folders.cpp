@@ -1,5 +1,7 @@
 // Folders and paths by wide names, over the Linux file system as drive Z: (windows_paths.h):
-// what a file or folder is, a folder's listing, full paths and the current folder.
+// what a file or folder is, a folder's listing, full paths and the current folder. A plain name
+// whose full path passes MAX_PATH is refused; a "\\?\" name of any length is looked at and
+// listed, as Windows' documentation gives it.
 //
 // Left out: wildcards other than a last part of "*" (they stop the run), attributes other than
 // folder, read-only and archive, times, short names, and the stripping of dots and spaces at the
@@ -82,10 +84,13 @@ std::optional<Listing> ListingOf(HANDLE handle) {
 
 }  // namespace
 
+// Windows' documentation names the length limit of a plain name but not its error; Windows
+// fails such a name, to look at or to list, as a path it cannot find: ERROR_PATH_NOT_FOUND.
 DWORD VELMORANT_STAND_IN GetFileAttributesW(LPCWSTR name) {
-    const std::string path = pe::LinuxPathOf(pe::TerminatedWide(name));
+    const std::u16string_view wide = pe::TerminatedWide(name);
+    const std::string path = pe::LinuxPathOf(wide);
     struct stat status {};
-    if (path.empty()) {
+    if (path.empty() || pe::TooLongAsAPlainName(wide, pe::LongestPlainPath)) {
         Fail(ERROR_PATH_NOT_FOUND);
         return INVALID_FILE_ATTRIBUTES;
     }
@@ -105,6 +110,10 @@ HANDLE VELMORANT_STAND_IN FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* foun
         last == std::u16string_view::npos ? wanted : wanted.substr(last + 1);
     if (match != u"*") {
         pe::StopRun("FindFirstFileW is modelled only for every entry of a folder (\\*)");
+    }
+    if (pe::TooLongAsAPlainName(wanted, pe::LongestPlainPath)) {
+        Fail(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
     }
     const std::string folder =
         pe::LinuxPathOf(last == std::u16string_view::npos ? u"." : wanted.substr(0, last + 1));
@@ -185,11 +194,23 @@ DWORD VELMORANT_STAND_IN GetCurrentDirectoryW(DWORD length, LPWSTR buffer) {
     return Hand(pe::CurrentWindowsFolder(), length, buffer);
 }
 
+// The current folder is held with a separator at its end, and the whole within MAX_PATH, whatever
+// the form of the name: the documentation gives "\\?\" no lift here, so it stops the run. The
+// documentation names no error for a longer folder; Windows fails it as a name too long,
+// ERROR_FILENAME_EXCED_RANGE.
 BOOL VELMORANT_STAND_IN SetCurrentDirectoryW(LPCWSTR name) {
-    const std::string path = pe::LinuxPathOf(pe::TerminatedWide(name));
+    const std::u16string_view wide = pe::TerminatedWide(name);
+    if (wide.starts_with(u"\\\\?\\")) {
+        pe::StopRun("SetCurrentDirectoryW is not modelled for a \\\\?\\ name");
+    }
+    const std::string path = pe::LinuxPathOf(wide);
     struct stat status {};
     if (path.empty()) {
         return static_cast<BOOL>(Fail(ERROR_INVALID_NAME));
+    }
+    if (const auto full = pe::FullWindowsPath(wide);
+        full->size() + (full->back() == u'\\' ? 0 : 1) > pe::LongestPlainPath) {
+        return static_cast<BOOL>(Fail(ERROR_FILENAME_EXCED_RANGE));
     }
     if (::stat(path.c_str(), &status) != 0) {
         return static_cast<BOOL>(Fail(ErrorFor(path, errno)));

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "pe/run_stop.h"
@@ -12,6 +13,7 @@ namespace pe {
 namespace {
 
 constexpr std::u16string_view Drive = u"Z:";
+constexpr std::u16string_view LiteralPrefix = u"\\\\?\\";
 
 bool IsSeparator(char16_t c) {
     return c == u'\\' || c == u'/';
@@ -27,6 +29,26 @@ bool OnOurDrive(char16_t letter) {
 
 [[noreturn]] void StopAtPath(std::u16string_view name, const char* why) {
     StopRun("the path " + Utf8(name) + " " + why + ", which the PE host does not model");
+}
+
+// Windows takes a "\\?\" name's parts literally, so only what a full path with backslashes
+// already is means the same there as here.
+void CheckLiteralPath(std::u16string_view name) {
+    const std::u16string_view path = name.substr(LiteralPrefix.size());
+    if (path.size() < 3 || !IsDriveLetter(path[0]) || path[1] != u':' || path[2] != u'\\') {
+        StopAtPath(name, "is a \\\\?\\ path to no drive's folder");
+    }
+    if (!OnOurDrive(path[0])) {
+        StopAtPath(name, "is on another drive than Z:");
+    }
+    for (std::size_t at = 3; at < path.size();) {
+        const std::size_t end = std::min(path.find(u'\\', at), path.size());
+        const std::u16string_view part = path.substr(at, end - at);
+        if (part.empty() || part == u"." || part == u".." || part.find(u'/') != part.npos) {
+            StopAtPath(name, "is a \\\\?\\ path with a part Windows takes literally");
+        }
+        at = end + 1;
+    }
 }
 
 }  // namespace
@@ -46,6 +68,10 @@ std::u16string CurrentWindowsFolder() {
 std::optional<std::u16string> FullWindowsPath(std::u16string_view name) {
     if (name.empty()) {
         return std::nullopt;
+    }
+    if (name.starts_with(LiteralPrefix)) {
+        CheckLiteralPath(name);
+        return std::u16string(name);
     }
     std::u16string joined;
     if (name.size() >= 2 && IsSeparator(name[0]) && IsSeparator(name[1])) {
@@ -91,12 +117,24 @@ std::optional<std::u16string> FullWindowsPath(std::u16string_view name) {
     return full;
 }
 
+bool TooLongAsAPlainName(std::u16string_view name, std::size_t longest) {
+    if (name.starts_with(LiteralPrefix)) {
+        return false;
+    }
+    const std::optional<std::u16string> full = FullWindowsPath(name);
+    return full && full->size() > longest;
+}
+
 std::string LinuxPathOf(std::u16string_view name) {
     const std::optional<std::u16string> full = FullWindowsPath(name);
     if (!full) {
         return "";
     }
-    std::string path = Utf8(std::u16string_view(*full).substr(Drive.size()));
+    std::u16string_view windowsPath = *full;
+    if (windowsPath.starts_with(LiteralPrefix)) {
+        windowsPath.remove_prefix(LiteralPrefix.size());
+    }
+    std::string path = Utf8(windowsPath.substr(Drive.size()));
     for (char& c : path) {
         c = c == '\\' ? '/' : c;
     }

@@ -1007,6 +1007,48 @@ void CopiesOfThePlugInInTheGamesFoldersAreNamed(const CheckerTwin& twin, const f
     }
 }
 
+void FilesWhosePathsPassMaxPathAreFoundAndRead(const CheckerTwin& twin, const fs::path& folder) {
+    // Windows refuses a plain path past MAX_PATH (260 UTF-16 units with the zero). The folder
+    // itself stays within it, as one the game can run in and whose velmorant.ini the plug-in
+    // reads by its name; the program's path and the path of a copy of the plug-in in a folder
+    // of it pass it.
+    const std::string step = "Games and their mods";
+    fs::path game = folder / "long paths";
+    while (twin.shown(game / step).size() <= 235) {
+        game /= step;
+    }
+    const std::string program = "The Game - Complete Edition with every expansion.exe";
+    const std::string plugins = "plug-ins that the plug-in loader loads from";
+    ASSERT_GT(twin.shown(game / program).size(), 260u);
+    ASSERT_GT(twin.shown(game / plugins / "velmorant.dll").size(), 260u);
+    fs::create_directories(game / plugins);
+    WriteGame(game / program, 1001, GameCode);
+    WriteLibrary(game / "velmorant.dll", {}, PlugInCode);
+    WriteLibrary(game / plugins / "velmorant.dll", {});
+    WriteFile(game / "velmorant.ini", clean);
+    const std::string plugIn =
+        std::string("Plug-in: velmorant.dll, version ") + VelmorantVersion +
+        ", the same as this check.\nProblem: " + twin.shown(fs::path(plugins) / "velmorant.dll") +
+        " is also a copy of Velmorant (version " + VelmorantVersion +
+        "), and only one copy ever runs. What to do: Keep one copy, in the folder your plug-in "
+        "loader loads plug-ins from, and delete the others.\n";
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "the program dropped on it" : "run in the folder");
+        fs::current_path(dropped ? folder : game);
+        const CheckRun run = twin.check(
+            dropped ? std::vector<fs::path>{game / program} : std::vector<fs::path>{}, dropped);
+        fs::current_path(folder);
+        ExpectAPlayersReport(run, dropped);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(OutcomeOf(VerdictOf(run)), Outcome::WillShake) << run.output;
+        EXPECT_EQ(PartOf(run, "Game: ", "Plug-in: "),
+                  "Game: " + program + ", build 1001, which Velmorant works with.\n")
+            << run.output;
+        EXPECT_EQ(PartOf(run, "Plug-in: ", "Settings: "), Joined(plugIn)) << run.output;
+        EXPECT_NE(run.joined.find("Settings: velmorant.ini"), std::string::npos) << run.output;
+    }
+}
+
 void WriteGameProgram(const fs::path& path, std::uint32_t build) {
     WriteGame(path, build, GameCode);
 }

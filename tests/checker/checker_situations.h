@@ -65,5 +65,7 @@ void ACopyOfABuildItWorksInBesideTheGameIsNamedWithHowToPutItBack(
     const CheckerTwin& twin, const std::filesystem::path& folder);
 void CopiesOfThePlugInInTheGamesFoldersAreNamed(const CheckerTwin& twin,
                                                 const std::filesystem::path& folder);
+void FilesWhosePathsPassMaxPathAreFoundAndRead(const CheckerTwin& twin,
+                                               const std::filesystem::path& folder);
 
 }  // namespace checker::situations

@@ -87,5 +87,9 @@ TEST_F(CheckerTest, CopiesOfThePlugInInTheGamesFoldersAreNamed) {
     situations::CopiesOfThePlugInInTheGamesFoldersAreNamed(checker, folder);
 }
 
+TEST_F(CheckerTest, FilesWhosePathsPassMaxPathAreFoundAndRead) {
+    situations::FilesWhosePathsPassMaxPathAreFoundAndRead(checker, folder);
+}
+
 }  // namespace
 }  // namespace checker

@@ -176,6 +176,10 @@ TEST_F(ShippingChecker, CopiesOfThePlugInInTheGamesFoldersAreNamed) {
     situations::CopiesOfThePlugInInTheGamesFoldersAreNamed(checker, folder);
 }
 
+TEST_F(ShippingChecker, FilesWhosePathsPassMaxPathAreFoundAndRead) {
+    situations::FilesWhosePathsPassMaxPathAreFoundAndRead(checker, folder);
+}
+
 // From a command prompt that shows the report in its console window: the console's wide
 // output, every script included.
 TEST_F(ShippingChecker, InAPromptsConsoleFoldersAndProgramsOfAnyNameAreNamed) {
