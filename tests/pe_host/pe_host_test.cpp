@@ -1,7 +1,9 @@
 // The PE host's own pieces that the shipping scenarios do not reach: the thread environment
 // Windows code finds, how imports are bound, what an unmodelled import does when used, and the
-// DLLs it refuses that the checker's reader accepts.
+// DLLs it refuses that the checker's reader accepts; and the MAX_PATH limit of plain paths, which
+// Windows has and Wine does not, so that the conformance program cannot assert it of both.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "pe/unmodelled_imports.h"
 #include "pe_image/pe32_writer.h"
 #include "platform/memory.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -184,6 +187,98 @@ TEST(PeUnmodelledImportsDeathTest, UsingAVariableStopsTheRunNamingIt) {
     auto* const iob = static_cast<volatile int*>(pe::StoppingVariable("msvcrt.dll!_iob"));
     EXPECT_EXIT(static_cast<void>(iob[8]), ::testing::ExitedWithCode(1),
                 "^pe host: the DLL used msvcrt.dll!_iob, which the PE host does not model\n$");
+}
+
+// Windows refuses a plain path whose full path passes MAX_PATH (260 UTF-16 units with the zero):
+// to the file functions (ERROR_PATH_NOT_FOUND, as Windows fails it) however it is written, and
+// to the current folder, which holds a separator at its end as well
+// (ERROR_FILENAME_EXCED_RANGE); the "\\?\" form of the same full path is taken.
+class PeLongPaths : public ScratchFolderTest {
+protected:
+    void SetUp() override {
+        ScratchFolderTest::SetUp();
+        pe::EnterWindowsThread();
+        current.resize(4096);
+        current.resize(standin::GetCurrentDirectoryW(4096, current.data()));
+    }
+
+    // A name in the current folder whose full path is `length` units long.
+    std::u16string NameWithFullPath(std::size_t length) const {
+        return std::u16string(length - current.size() - 1, u'x');
+    }
+
+    std::u16string current;
+};
+
+TEST_F(PeLongPaths, APlainFilePathPastMaxPathIsRefusedItsLiteralFormTaken) {
+    for (const std::size_t length : {259u, 260u}) {
+        const std::u16string name = NameWithFullPath(length);
+        writeFile(std::string(name.begin(), name.end()), "abc");
+        const bool taken = length < win::MAX_PATH;
+        struct Form {
+            const char* how;
+            std::u16string path;
+            bool taken;
+        } forms[] = {
+            {"relative", name, taken},
+            {"full", current + u"\\" + name, taken},
+            {"literal", u"\\\\?\\" + current + u"\\" + name, true},
+        };
+        for (const Form& form : forms) {
+            SCOPED_TRACE(std::to_string(length) + " units, " + form.how);
+            standin::SetLastError(0);
+            const win::DWORD attributes = standin::GetFileAttributesW(form.path.c_str());
+            EXPECT_EQ(attributes != win::INVALID_FILE_ATTRIBUTES, form.taken);
+            const win::HANDLE file = standin::CreateFileW(
+                form.path.c_str(), win::GENERIC_READ, win::FILE_SHARE_READ, nullptr,
+                win::OPEN_EXISTING, win::FILE_ATTRIBUTE_NORMAL, nullptr);
+            EXPECT_EQ(file != win::INVALID_HANDLE_VALUE, form.taken);
+            if (form.taken) {
+                EXPECT_TRUE(standin::CloseHandle(file));
+            } else {
+                EXPECT_EQ(standin::GetLastError(), win::ERROR_PATH_NOT_FOUND);
+            }
+        }
+        const std::string narrow(name.begin(), name.end());
+        const win::HANDLE file =
+            standin::CreateFileA(narrow.c_str(), win::GENERIC_READ, win::FILE_SHARE_READ, nullptr,
+                                 win::OPEN_EXISTING, win::FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_EQ(file != win::INVALID_HANDLE_VALUE, taken) << length;
+        if (taken) {
+            EXPECT_TRUE(standin::CloseHandle(file));
+        }
+    }
+}
+
+TEST_F(PeLongPaths, AFolderPastTheLimitIsNeitherListedByItsPlainPathNorEntered) {
+    // The listing's pattern ("\\*") and the current folder's separator count towards the limit.
+    for (const std::size_t length : {257u, 258u, 259u}) {
+        SCOPED_TRACE(std::to_string(length) + " units");
+        const std::u16string name = NameWithFullPath(length);
+        std::filesystem::create_directory(std::string(name.begin(), name.end()));
+        win::WIN32_FIND_DATAW entry{};
+        for (const std::u16string& pattern :
+             {name + u"\\*", u"\\\\?\\" + current + u"\\" + name + u"\\*"}) {
+            const bool literal = pattern.starts_with(u"\\\\?\\");
+            standin::SetLastError(0);
+            const win::HANDLE listing = standin::FindFirstFileW(pattern.c_str(), &entry);
+            EXPECT_EQ(listing != win::INVALID_HANDLE_VALUE, literal || length + 2 < win::MAX_PATH)
+                << (literal ? "literal" : "plain");
+            if (listing != win::INVALID_HANDLE_VALUE) {
+                EXPECT_TRUE(standin::FindClose(listing));
+            } else {
+                EXPECT_EQ(standin::GetLastError(), win::ERROR_PATH_NOT_FOUND);
+            }
+        }
+        standin::SetLastError(0);
+        const bool entered = standin::SetCurrentDirectoryW(name.c_str());
+        EXPECT_EQ(entered, length + 1 < win::MAX_PATH);
+        if (entered) {
+            EXPECT_TRUE(standin::SetCurrentDirectoryW(current.c_str()));
+        } else {
+            EXPECT_EQ(standin::GetLastError(), win::ERROR_FILENAME_EXCED_RANGE);
+        }
+    }
 }
 
 }  // namespace

@@ -778,6 +778,50 @@ TEST_F(WindowsFolders, TheCurrentFolderMovesOnlyIntoAFolder) {
     }
 }
 
+// A "\\?\" full path lifts Windows' MAX_PATH limit from the file functions: a file and its
+// folder past it are looked at, listed and opened. (Windows refuses the plain path, unless the
+// process is long-path aware; Wine takes it, so that refusal is held of the stand-ins alone, in
+// the PE host's own tests.)
+TEST_F(WindowsFolders, AFullPathWithTheLiteralPrefixPassesMaxPath) {
+    namespace fs = std::filesystem;
+    const std::u16string part = u"a folder in a folder in a folder";
+    fs::path deep = "Spiel";
+    std::u16string folder = u"\\\\?\\" + Current() + u"\\Spiel";
+    while (folder.size() <= MAX_PATH) {
+        deep /= fs::path(part);
+        folder += u"\\" + part;
+    }
+    fs::create_directories(deep);
+    writeFile(deep / "game.exe", "abc");
+    const std::u16string program = folder + u"\\game.exe";
+
+    const DWORD attributes = GetFileAttributesW(Wide(folder.c_str()));
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    const DWORD programAttributes = GetFileAttributesW(Wide(program.c_str()));
+    ASSERT_NE(programAttributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(programAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+
+    const HANDLE file = CreateFileW(Wide(program.c_str()), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size{};
+    EXPECT_TRUE(GetFileSizeEx(file, &size));
+    EXPECT_EQ(size.QuadPart, 3);
+    EXPECT_TRUE(CloseHandle(file));
+
+    WIN32_FIND_DATAW entry{};
+    const HANDLE listing = FindFirstFileW(Wide((folder + u"\\*").c_str()), &entry);
+    ASSERT_NE(listing, INVALID_HANDLE_VALUE);
+    std::vector<std::u16string> names;
+    do {
+        names.emplace_back(reinterpret_cast<const char16_t*>(entry.cFileName));
+    } while (FindNextFileW(listing, &entry));
+    EXPECT_TRUE(FindClose(listing));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::u16string>{u".", u"..", u"game.exe"}));
+}
+
 // What the checker asks of its standard handles: whether one is a console, which a file or a
 // pipe never is.
 TEST_F(WindowsFiles, AFileIsNoConsole) {
