@@ -178,54 +178,58 @@ std::string TimesTheSample(const core::Setting& setting, float value) {
 }
 
 // What the text after the number, which the plug-in ignores, was probably meant to say.
-Advice AboutTextAfterTheNumber(const SettingCheck& check, const std::string& quoted,
-                               std::string_view number, std::string_view rest, float value) {
+void AdviseAboutTextAfterTheNumber(SettingCheck& check, const std::string& quoted,
+                                   std::string_view number, std::string_view rest, float value) {
     const core::Setting& setting = *check.setting;
-    const std::string read = Concat({quoted, " is read as ", SettingText(value)});
+    const std::string read = SettingText(value);
+    const char* const ignored = ": what follows the number is ignored.";
     if (check.joined) {
-        return {Concat({read,
-                        ": a carriage return alone joined the next line to it, and what follows "
-                        "the number is ignored."}),
-                "Save the file with Windows line ends (CR LF): the next line then reads on "
-                "its own."};
+        Advise(check.warnings,
+               {quoted, " is read as ", read,
+                ": a carriage return alone joined the next line to it, and what follows the "
+                "number is ignored."},
+               {"Save the file with Windows line ends (CR LF): the next line then reads on "
+                "its own."});
+    } else if (ini::trimmed(rest).starts_with('%')) {
+        Advise(check.warnings,
+               {quoted, " is read as ", read, ": the plug-in ignores the %",
+                TimesTheSample(setting, value), "."},
+               {"Write the number without %: ", number, "% is ", setting.key, " = ",
+                SettingText(core::RoundToFloat(static_cast<double>(value) / 100.0)), "."});
+    } else if (rest.size() > 1 && rest[0] == ',' && ini::isDecimalDigit(rest[1])) {
+        Advise(check.warnings, {quoted, " is read as ", read, ignored},
+               {"Numbers take a point, not a comma: write ", WithDecimalPoint(number, rest), "."});
+    } else {
+        Advise(check.warnings, {quoted, " is read as ", read, ignored},
+               {"Keep comments on lines of their own, starting with ';'."});
     }
-    if (ini::trimmed(rest).starts_with('%')) {
-        return {Concat({read, ": the plug-in ignores the %", TimesTheSample(setting, value), "."}),
-                Concat({"Write the number without %: ", number, "% is ", setting.key, " = ",
-                        SettingText(core::RoundToFloat(static_cast<double>(value) / 100.0)), "."})};
-    }
-    const std::string ignored = Concat({read, ": what follows the number is ignored."});
-    if (rest.size() > 1 && rest[0] == ',' && ini::isDecimalDigit(rest[1])) {
-        return {ignored, Concat({"Numbers take a point, not a comma: write ",
-                                 WithDecimalPoint(number, rest), "."})};
-    }
-    return {ignored, "Keep comments on lines of their own, starting with ';'."};
 }
 
 // A finite strength setting so large or so small that the shake it gives is not what it looks.
-std::optional<Advice> AboutTheStrength(const core::Setting& setting, const std::string& quoted,
-                                       float value) {
+void AdviseAboutTheStrength(SettingCheck& check, const std::string& quoted, float value) {
     if (!(value > 0.0f) || !std::isfinite(value)) {
-        return std::nullopt;  // warned about as such
+        return;  // warned about as such
     }
-    const std::string instead = Concat({"Write a number such as ", ExampleLine(setting), "."});
+    const std::string example = ExampleLine(*check.setting);
     if (value < std::numeric_limits<float>::min()) {
-        return Advice{Concat({quoted,
-                              " is so small that the strength, the speed times it, is "
-                              "too small to show."}),
-                      instead};
+        Advise(
+            check.warnings,
+            {quoted, " is so small that the strength, the speed times it, is too small to show."},
+            {"Write a number such as ", example, "."});
+        return;
     }
     // The speed from which the strength is infinite: beyond any speed a vehicle reaches when
     // above a million.
     const float infiniteFrom = core::RoundToFloat(0x1.ffffffp+127 / static_cast<double>(value));
     if (infiniteFrom > 1e6f) {
-        return std::nullopt;
+        return;
     }
     // Rounded up, a speed at which it is infinite too.
     const float from = std::ceil(infiniteFrom);
-    return Advice{Concat({quoted, " is so large that the strength is infinite from speed ",
-                          SettingText(from), " on."}),
-                  instead};
+    Advise(check.warnings,
+           {quoted, " is so large that the strength is infinite from speed ", SettingText(from),
+            " on."},
+           {"Write a number such as ", example, "."});
 }
 
 // `intensity` is ShakeIntensity's value, once checked.
@@ -247,9 +251,9 @@ void CheckValue(SettingCheck& check, float intensity) {
     // ends in no whitespace.
     const std::string_view rest = std::string_view(check.text).substr(reading.length);
     if (!rest.empty()) {
-        check.warnings.push_back(AboutTextAfterTheNumber(
-            check, quoted, std::string_view(check.text).substr(0, reading.length), rest,
-            reading.value));
+        AdviseAboutTextAfterTheNumber(check, quoted,
+                                      std::string_view(check.text).substr(0, reading.length), rest,
+                                      reading.value);
     }
     const Effects* const known = EffectsOf(setting);
     if (known == nullptr) {
@@ -289,9 +293,7 @@ void CheckValue(SettingCheck& check, float intensity) {
                {"Set it above 0 to turn the shake on, for example ", example, "."});
     }
     if (effects.strength) {
-        if (const std::optional<Advice> strength = AboutTheStrength(setting, quoted, value)) {
-            check.warnings.push_back(*strength);
-        }
+        AdviseAboutTheStrength(check, quoted, value);
     }
 }
 
