@@ -113,12 +113,14 @@ void ReportGame(Report& report, const GameChoice& game, bool searched) {
             ? Concat({" ", copyName, " here is build ", std::to_string(working->build),
                       ", which Velmorant works with."})
             : "";
+    const std::string swap =
+        working != nullptr
+            ? Concat({"To play with Velmorant, put ", copyName, " in its place: rename ", name,
+                      " to ", name, ".changed (which keeps it), then rename ", copyName, " to ",
+                      name, "."})
+            : "";
     const auto action = [&](std::string_view otherwise) {
-        return working != nullptr
-                   ? Concat({"To play with Velmorant, put ", copyName, " in its place: rename ",
-                             name, " to ", name, ".changed (which keeps it), then rename ",
-                             copyName, " to ", name, "."})
-                   : std::string(otherwise);
+        return working != nullptr ? std::string_view(swap) : otherwise;
     };
     if (found.kind != Kind::Identified) {
         report.line({"Game: ", name, "."});
