@@ -271,11 +271,11 @@ void CheckValue(SettingCheck& check, float intensity) {
                              : !std::isinf(value) ? effects.negative
                              : negative           ? effects.negativeInfinite
                                                   : effects.infinite;
-        const std::string action =
-            std::isnan(value) ? Concat({"Write a number, for example ", example, "."})
-            : negative        ? Concat({effects.negativeAction, setting.key, " = ",
-                                        SettingText(effects.instead), "."})
-                              : Concat({"Write a smaller number, for example ", example, "."});
+        const char* const action = std::isnan(value) ? "Write a number, for example "
+                                   : negative        ? effects.negativeAction
+                                                     : "Write a smaller number, for example ";
+        const std::string instead =
+            negative ? Concat({setting.key, " = ", SettingText(effects.instead)}) : example;
         // 0 times an infinite ShakeIntensity, or a NaN, is NaN.
         const bool standing = negative && effects.standingStill != nullptr;
         Advise(
@@ -287,7 +287,7 @@ void CheckValue(SettingCheck& check, float intensity) {
              : std::isfinite(intensity) ? "0"
                                         : "NaN",
              standing ? effects.standingStill : ""},
-            {action});
+            {action, instead, "."});
     } else if (value == 0.0f && effects.zero != nullptr && rest.empty()) {
         Advise(check.warnings, {setting.key, " is 0: ", effects.zero},
                {"Set it above 0 to turn the shake on, for example ", example, "."});
@@ -514,11 +514,10 @@ void AdviseAboutRepeatedSetting(SettingCheck& setting) {
         return;
     }
     const std::string_view key = setting.setting->key;
-    setting.warnings.insert(
-        setting.warnings.begin(),
-        {Concat({key, " is set ", std::to_string(setting.times),
-                 " times in [MAIN]: the plug-in takes the last, ", key, " = ", setting.text, "."}),
-         Concat({"Delete the ", key, " lines you do not mean, keeping one."})});
+    Advise(setting.warnings,
+           {key, " is set ", std::to_string(setting.times),
+            " times in [MAIN]: the plug-in takes the last, ", key, " = ", setting.text, "."},
+           {"Delete the ", key, " lines you do not mean, keeping one."});
 }
 
 }  // namespace
@@ -552,8 +551,9 @@ SettingsCheck CheckSettingsFile(const std::string& path) {
         setting.set = main->contains(setting.setting->key);
         if (setting.set) {
             setting.text = main->get(setting.setting->key);
-            CheckValue(setting, check.of(core::ShakeIntensity).value);
+            // Which of its lines counts is said first, then what that line's value does.
             AdviseAboutRepeatedSetting(setting);
+            CheckValue(setting, check.of(core::ShakeIntensity).value);
         } else {
             AdviseAboutMissingSetting(check, setting);
         }
