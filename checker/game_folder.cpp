@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "checker/file_bytes.h"
@@ -219,7 +220,7 @@ GameChoice ChooseGame(const std::string& folder) {
     if (taken && !WorksIn(choice.identification) &&
         std::none_of(choice.copies.begin(), choice.copies.end(),
                      [&](const GameCopy& copy) { return copy.file == taken->file; })) {
-        choice.copies.insert(choice.copies.begin(), *taken);
+        choice.copies.insert(choice.copies.begin(), std::move(*taken));
     }
     return choice;
 }

@@ -600,7 +600,9 @@ std::vector<Advice> SettingsAdvice(const SettingsCheck& check, const std::string
                 ".txt."});
     }
     for (const SettingCheck& setting : check.settings) {
-        advice.insert(advice.end(), setting.warnings.begin(), setting.warnings.end());
+        for (const Advice& warning : setting.warnings) {
+            advice.push_back(warning);
+        }
     }
     return advice;
 }
