@@ -252,13 +252,12 @@ std::string WorkedExample(float intensity, float required) {
 // `runsIn`: the folder the running game runs in, when that is not the game's folder.
 void ReportSettings(Report& report, const SettingsCheck& check, const std::string& name,
                     const std::string* runsIn) {
-    report.line(runsIn ? Concat({"Settings: ", name,
-                                 ", which the plug-in reads in the folder the running game "
-                                 "runs in (not the game's folder): ",
-                                 PathText(*runsIn)})
-                       : Concat({"Settings: ", name,
-                                 ", which the plug-in reads in the folder the game runs in (the "
-                                 "game's folder, unless a shortcut starts it elsewhere)."}));
+    report.line({"Settings: ", name,
+                 runsIn ? ", which the plug-in reads in the folder the running game runs in (not "
+                          "the game's folder): "
+                        : ", which the plug-in reads in the folder the game runs in (the game's "
+                          "folder, unless a shortcut starts it elsewhere).",
+                 runsIn ? PathText(*runsIn) : std::string()});
     if (check.file == SettingsCheck::File::Read) {
         for (const SettingCheck& setting : check.settings) {
             report.line({"  ", setting.setting->key, " = ", SettingText(setting.value),
@@ -341,11 +340,10 @@ void ReportRunningGame(Report& report, const RunningGame& game) {
         return;
     }
     const GameMemory& memory = game.memory;
-    report.line({"Running game: ", name, ", ",
-                 memory.build == host::UnknownHostBuild
-                     ? std::string("no build Velmorant knows")
-                     : Concat({"build ", std::to_string(memory.build)}),
-                 ", as its memory shows", others, "."});
+    const bool known = memory.build != host::UnknownHostBuild;
+    report.line({"Running game: ", name, known ? ", build " : ", no build Velmorant knows",
+                 known ? std::to_string(memory.build) : std::string(), ", as its memory shows",
+                 others, "."});
     if (memory.copies.empty()) {
         report.advice({"Velmorant is not loaded in it: the game does not load ", PluginFileName,
                        " by itself, and no plug-in loader loaded it."},

@@ -211,7 +211,7 @@ GameChoice ChooseGame(const std::string& folder) {
     std::optional<GameCopy> taken;
     if (original != nullptr) {
         if (KnownBuild(choice.identification)) {
-            taken = GameCopy{choice.file, choice.identification.build};
+            taken = GameCopy{std::move(choice.file), choice.identification.build};
         }
         choice.file = *original;
         choice.identification = IdentifyGameFile(*original);
