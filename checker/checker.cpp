@@ -40,13 +40,18 @@ class Report {
 public:
     explicit Report(PlayerConsole& console) : console(console) {}
 
-    void write(const std::string& text) { console.write(text); }
+    // The report's sentences are given as their parts, joined here: a caller then holds no
+    // string of its own to free, which each call would otherwise pay for in code.
+    void write(std::initializer_list<TextPart> parts) { console.write(Concat(parts)); }
     void line(std::string_view text, std::size_t indent = 2) {
         console.write(Wrapped(text, indent));
     }
-    void advice(std::string_view problem, std::string_view action) {
-        line(Concat({"Problem: ", problem}));
-        line(Concat({"  What to do: ", action}), 4);
+    void line(std::initializer_list<TextPart> parts, std::size_t indent = 2) {
+        line(Concat(parts), indent);
+    }
+    void advice(std::initializer_list<TextPart> problem, std::initializer_list<TextPart> action) {
+        line({"Problem: ", Concat(problem)});
+        line({"  What to do: ", Concat(action)}, 4);
         ++problemCount;
     }
     [[nodiscard]] std::size_t problems() const { return problemCount; }
@@ -108,47 +113,49 @@ void ReportGame(Report& report, const GameChoice& game, bool searched) {
             ? Concat({" ", copyName, " here is build ", std::to_string(working->build),
                       ", which Velmorant works with."})
             : "";
+    const std::string swap =
+        working != nullptr
+            ? Concat({"To play with Velmorant, put ", copyName, " in its place: rename ", name,
+                      " to ", name, ".changed (which keeps it), then rename ", copyName, " to ",
+                      name, "."})
+            : "";
     const auto action = [&](std::string_view otherwise) {
-        return working != nullptr
-                   ? Concat({"To play with Velmorant, put ", copyName, " in its place: rename ",
-                             name, " to ", name, ".changed (which keeps it), then rename ",
-                             copyName, " to ", name, "."})
-                   : std::string(otherwise);
+        return working != nullptr ? std::string_view(swap) : otherwise;
     };
     if (found.kind != Kind::Identified) {
-        report.line(Concat({"Game: ", name, "."}));
+        report.line({"Game: ", name, "."});
         for (const ProgramTrouble& trouble : ProgramTroubles) {
             if (trouble.kind == found.kind) {
-                report.advice(Concat({name, trouble.problem, besides}), action(trouble.action));
+                report.advice({name, trouble.problem, besides}, {action(trouble.action)});
             }
         }
     } else if (!unknown) {
         const bool bound = host::IsBoundBuild(found.build);
-        report.line(Concat({"Game: ", name, ", build ", std::to_string(found.build),
-                            bound ? ", which Velmorant works with." : "."}));
+        report.line({"Game: ", name, ", build ", std::to_string(found.build),
+                     bound ? ", which Velmorant works with." : "."});
         if (!bound) {
-            report.advice(Concat({"Velmorant works only in ", BoundBuildsText(),
-                                  " of the game, and does nothing in this one.", besides}),
-                          action("None with this build: Velmorant cannot work in it."));
+            report.advice({"Velmorant works only in ", BoundBuildsText(),
+                           " of the game, and does nothing in this one.", besides},
+                          {action("None with this build: Velmorant cannot work in it.")});
         }
     } else if (searched && game.programs > 1 && game.copies.empty()) {
-        report.line(Concat({"Game: none of the ", std::to_string(game.programs),
-                            " programs here is a build of the game that Velmorant knows."}));
-        report.advice("Velmorant does nothing in a game it does not know.",
-                      "If the game's program is elsewhere, drop it on velmorant-check.");
+        report.line({"Game: none of the ", std::to_string(game.programs),
+                     " programs here is a build of the game that Velmorant knows."});
+        report.advice({"Velmorant does nothing in a game it does not know."},
+                      {"If the game's program is elsewhere, drop it on velmorant-check."});
     } else {
-        report.line(Concat({"Game: ", name, "."}));
-        report.advice(Concat({name,
-                              " is not a build of the game that Velmorant knows, so "
-                              "Velmorant does nothing in it.",
-                              besides}),
-                      action("If this is not the game's program, drop the game's program on "
-                             "velmorant-check."));
+        report.line({"Game: ", name, "."});
+        report.advice({name,
+                       " is not a build of the game that Velmorant knows, so "
+                       "Velmorant does nothing in it.",
+                       besides},
+                      {action("If this is not the game's program, drop the game's program on "
+                              "velmorant-check.")});
     }
     if (searched && game.programs > 1 && !game.file.empty() && !unknown) {
-        report.line(Concat({"(", name, " is one of ", std::to_string(game.programs),
-                            " programs here. To check another, drop it on velmorant-check, or "
-                            "name it: velmorant-check OTHER.exe)"}));
+        report.line({"(", name, " is one of ", std::to_string(game.programs),
+                     " programs here. To check another, drop it on velmorant-check, or "
+                     "name it: velmorant-check OTHER.exe)"});
     }
 }
 
@@ -168,40 +175,38 @@ void ReportPlugin(Report& report, const PluginInstallation& plugin) {
                                   : "."}));
     switch (plugin.state) {
         case State::Missing:
-            report.advice(
-                Concat({PluginFileName,
-                        " is not in the game's folder, so no plug-in loader can load it "
-                        "from here."}),
-                Concat({"Copy ", PluginFileName, " from the zip next to the game's program."}));
+            report.advice({PluginFileName,
+                           " is not in the game's folder, so no plug-in loader can load it "
+                           "from here."},
+                          {"Copy ", PluginFileName, " from the zip next to the game's program."});
             break;
         case State::Unreadable:
-            report.advice(Concat({name,
-                                  " here cannot be read: another program holds it open, "
-                                  "or it is not yours to read."}),
-                          "Close the program that holds it, check that it is yours to read, "
-                          "then check again.");
+            report.advice({name,
+                           " here cannot be read: another program holds it open, "
+                           "or it is not yours to read."},
+                          {"Close the program that holds it, check that it is yours to read, "
+                           "then check again."});
             break;
         case State::NotVelmorant:
-            report.advice(Concat({name,
-                                  " here is not Velmorant's, or is damaged: it carries no "
-                                  "Velmorant version."}),
-                          copyOver);
+            report.advice({name,
+                           " here is not Velmorant's, or is damaged: it carries no "
+                           "Velmorant version."},
+                          {copyOver});
             break;
         case State::NotX86:
-            report.advice(
-                "It is not a 32-bit Windows library, so it cannot be loaded into the "
-                "32-bit game.",
-                copyOver);
+            report.advice({"It is not a 32-bit Windows library, so it cannot be loaded into the "
+                           "32-bit game."},
+                          {copyOver});
             break;
         case State::Installed:
             if (plugin.version < own || plugin.version > own) {
                 const bool older = plugin.version < own;
                 report.advice(
-                    Concat({older ? "It is older" : "It is newer",
-                            " than this check, which tells what version ", own.text(), " does."}),
-                    older
-                        ? Concat({"Copy ", PluginFileName, " from this check's zip over it."})
-                        : Concat({"Use the velmorant-check that came with ", PluginFileName, "."}));
+                    {older ? "It is older" : "It is newer",
+                     " than this check, which tells what version ", own.text(), " does."},
+                    {older ? Concat({"Copy ", PluginFileName, " from this check's zip over it."})
+                           : Concat({"Use the velmorant-check that came with ", PluginFileName,
+                                     "."})});
             }
             break;
     }
@@ -215,20 +220,19 @@ void ReportPlugin(Report& report, const PluginInstallation& plugin) {
         const std::string what = Concat({copyName, alone ? " is a copy" : " is also a copy",
                                          " of Velmorant (version ", copy.version.text(), ")"});
         if (!alone) {
-            report.advice(Concat({what, ", and only one copy ever runs."}),
-                          here && plugin.state != State::Missing
-                              ? Concat({"Delete ", copyName, "."})
-                              : "Keep one copy, in the folder your plug-in loader loads plug-ins "
-                                "from, and delete the others.");
+            report.advice({what, ", and only one copy ever runs."},
+                          {here && plugin.state != State::Missing
+                               ? Concat({"Delete ", copyName, "."})
+                               : "Keep one copy, in the folder your plug-in loader loads plug-ins "
+                                 "from, and delete the others."});
         } else if (here) {
-            report.advice(Concat({what, " under another name."}),
-                          Concat({"Rename it ", PluginFileName,
-                                  ", unless your plug-in loader loads it as it is."}));
-        } else {
             report.advice(
-                Concat({what, " in a folder of the game's folder."}),
-                Concat({"Move it next to the game's program as ", PluginFileName,
-                        ", unless your plug-in loader loads plug-ins from ", copy.place, "."}));
+                {what, " under another name."},
+                {"Rename it ", PluginFileName, ", unless your plug-in loader loads it as it is."});
+        } else {
+            report.advice({what, " in a folder of the game's folder."},
+                          {"Move it next to the game's program as ", PluginFileName,
+                           ", unless your plug-in loader loads plug-ins from ", copy.place, "."});
         }
     }
 }
@@ -248,26 +252,25 @@ std::string WorkedExample(float intensity, float required) {
 // `runsIn`: the folder the running game runs in, when that is not the game's folder.
 void ReportSettings(Report& report, const SettingsCheck& check, const std::string& name,
                     const std::string* runsIn) {
-    report.line(runsIn ? Concat({"Settings: ", name,
-                                 ", which the plug-in reads in the folder the running game "
-                                 "runs in (not the game's folder): ",
-                                 PathText(*runsIn)})
-                       : Concat({"Settings: ", name,
-                                 ", which the plug-in reads in the folder the game runs in (the "
-                                 "game's folder, unless a shortcut starts it elsewhere)."}));
+    report.line({"Settings: ", name,
+                 runsIn ? ", which the plug-in reads in the folder the running game runs in (not "
+                          "the game's folder): "
+                        : ", which the plug-in reads in the folder the game runs in (the game's "
+                          "folder, unless a shortcut starts it elsewhere).",
+                 runsIn ? PathText(*runsIn) : std::string()});
     if (check.file == SettingsCheck::File::Read) {
         for (const SettingCheck& setting : check.settings) {
-            report.line(Concat({"  ", setting.setting->key, " = ", SettingText(setting.value),
-                                setting.set ? "" : " (not set)"}));
+            report.line({"  ", setting.setting->key, " = ", SettingText(setting.value),
+                         setting.set ? "" : " (not set)"});
         }
         const float intensity = check.of(core::ShakeIntensity).value;
         const float required = check.of(core::RequiredSpeed).value;
         if (std::isfinite(intensity) && intensity != 0.0f && std::isfinite(required)) {
-            report.line(Concat({"  ", WorkedExample(intensity, required)}), 4);
+            report.line({"  ", WorkedExample(intensity, required)}, 4);
         }
     }
     for (const Advice& advice : SettingsAdvice(check, name)) {
-        report.advice(advice.problem, advice.action);
+        report.advice({advice.problem}, {advice.action});
     }
 }
 
@@ -275,17 +278,17 @@ void ReportSettings(Report& report, const SettingsCheck& check, const std::strin
 // does read in the game's folder.
 void CompareNamedSettings(Report& report, const std::string& path, const SettingsCheck& read,
                           const std::string& name) {
-    report.line(Concat({"Named settings: ", PathText(path), ", which the plug-in does not read."}));
+    report.line({"Named settings: ", PathText(path), ", which the plug-in does not read."});
     const SettingsCheck named = CheckSettingsFile(path);
     if (named.file != SettingsCheck::File::Read) {
-        report.advice("It cannot be read as a settings file.",
-                      Concat({"Check its name, or leave it out to check the game's ", name, "."}));
+        report.advice({"It cannot be read as a settings file."},
+                      {"Check its name, or leave it out to check the game's ", name, "."});
         return;
     }
     if (read.file != SettingsCheck::File::Read) {
-        report.advice(Concat({"The game's folder has no ", name,
-                              " the plug-in can read: these settings go unused."}),
-                      Concat({"Copy the named file into the game's folder as ", name, "."}));
+        report.advice(
+            {"The game's folder has no ", name, " the plug-in can read: these settings go unused."},
+            {"Copy the named file into the game's folder as ", name, "."});
         return;
     }
     std::string differences;
@@ -298,15 +301,14 @@ void CompareNamedSettings(Report& report, const std::string& path, const Setting
         }
     }
     if (differences.empty()) {
-        report.line(Concat({"  It gives the plug-in the same values as the game's ", name, "."}),
-                    4);
+        report.line({"  It gives the plug-in the same values as the game's ", name, "."}, 4);
         return;
     }
-    report.advice(Concat({"It differs from the game's ", name,
-                          ", which the plug-in reads: ", differences, "."}),
-                  Concat({"If the named file holds the settings you want, copy it over the "
-                          "game's ",
-                          name, "."}));
+    report.advice(
+        {"It differs from the game's ", name, ", which the plug-in reads: ", differences, "."},
+        {"If the named file holds the settings you want, copy it over the "
+         "game's ",
+         name, "."});
 }
 
 // Where a hooked call site leads, by SiteLead::Kind, in words that follow the site's name and
@@ -330,43 +332,41 @@ void ReportRunningGame(Report& report, const RunningGame& game) {
             : Concat({" (judged as the game; other programs of the game's folder running: ",
                       std::to_string(game.others), ")"});
     if (game.access != ProcessView::Access::Readable) {
-        report.line(Concat({"Running game: ", name, others, "."}));
-        report.advice(Concat({name,
-                              " runs, but is not yours to read: another user's, or run as "
-                              "administrator."}),
-                      DeniedProcessAdvice);
+        report.line({"Running game: ", name, others, "."});
+        report.advice({name,
+                       " runs, but is not yours to read: another user's, or run as "
+                       "administrator."},
+                      {DeniedProcessAdvice});
         return;
     }
     const GameMemory& memory = game.memory;
-    report.line(Concat({"Running game: ", name, ", ",
-                        memory.build == host::UnknownHostBuild
-                            ? std::string("no build Velmorant knows")
-                            : Concat({"build ", std::to_string(memory.build)}),
-                        ", as its memory shows", others, "."}));
+    const bool known = memory.build != host::UnknownHostBuild;
+    report.line({"Running game: ", name, known ? ", build " : ", no build Velmorant knows",
+                 known ? std::to_string(memory.build) : std::string(), ", as its memory shows",
+                 others, "."});
     if (memory.copies.empty()) {
-        report.advice(Concat({"Velmorant is not loaded in it: the game does not load ",
-                              PluginFileName, " by itself, and no plug-in loader loaded it."}),
-                      Concat({"Install a plug-in loader for the game that loads ", PluginFileName,
-                              " (see Velmorant-README.txt), restart the game and check again."}));
+        report.advice({"Velmorant is not loaded in it: the game does not load ", PluginFileName,
+                       " by itself, and no plug-in loader loaded it."},
+                      {"Install a plug-in loader for the game that loads ", PluginFileName,
+                       " (see Velmorant-README.txt), restart the game and check again."});
         return;
     }
     const std::optional<std::size_t> active = HookingCopy(memory);
     for (std::size_t copy = 0; copy < memory.copies.size(); ++copy) {
         const LoadedCopy& loaded = memory.copies[copy];
         const std::optional<FileVersion>& version = loaded.mark.version;
-        report.line(Concat({"  Loaded in it: ", FileNameOf(loaded.module.path),
-                            version ? ", Velmorant " : ", a copy of Velmorant",
-                            version ? version->text() : "",
-                            !active           ? "."
-                            : *active == copy ? ", active."
-                                              : ", inert: only one copy ever runs."}),
-                    4);
+        report.line(
+            {"  Loaded in it: ", FileNameOf(loaded.module.path),
+             version ? ", Velmorant " : ", a copy of Velmorant", version ? version->text() : "",
+             !active           ? "."
+             : *active == copy ? ", active."
+                               : ", inert: only one copy ever runs."},
+            4);
     }
     if (active) {
-        report.line(
-            Concat({"  The game's tick and settings calls lead into ",
-                    FileNameOf(memory.copies[*active].module.path), ": Velmorant is hooked."}),
-            4);
+        report.line({"  The game's tick and settings calls lead into ",
+                     FileNameOf(memory.copies[*active].module.path), ": Velmorant is hooked."},
+                    4);
         return;
     }
     if (memory.sites.empty()) {
@@ -376,25 +376,24 @@ void ReportRunningGame(Report& report, const RunningGame& game) {
     const char* siteNames[] = {"tick call", "settings call"};
     for (std::size_t site = 0; site < memory.sites.size(); ++site) {
         const SiteLead& lead = memory.sites[site];
-        report.line(Concat({"  The game's ", siteNames[site % 2],
-                            SiteLeadWords[static_cast<std::size_t>(lead.kind)],
-                            FileNameOf(lead.module), "."}),
-                    4);
+        report.line(
+            {"  The game's ", siteNames[site % 2],
+             SiteLeadWords[static_cast<std::size_t>(lead.kind)], FileNameOf(lead.module), "."},
+            4);
         taken = taken || lead.kind == SiteLead::Kind::OtherModule ||
                 lead.kind == SiteLead::Kind::NoModule || lead.kind == SiteLead::Kind::NotACall;
         untouched = untouched || lead.kind == SiteLead::Kind::GamesOwnCall;
     }
     if (taken) {
-        report.advice(
-            "Another program changed a call Velmorant hooks: Velmorant runs there only "
-            "if that program passes the call on.",
-            "If the camera does not shake in the game, take out the other plug-in "
-            "that changes the same call.");
+        report.advice({"Another program changed a call Velmorant hooks: Velmorant runs there only "
+                       "if that program passes the call on."},
+                      {"If the camera does not shake in the game, take out the other plug-in "
+                       "that changes the same call."});
     } else if (untouched) {
         report.advice(
-            "Velmorant is loaded but has not hooked the game: when it loaded, the game's "
-            "code could not be changed or memory ran out.",
-            "Restart the game; if it stays so, report it (see Velmorant-README.txt).");
+            {"Velmorant is loaded but has not hooked the game: when it loaded, the game's "
+             "code could not be changed or memory ran out."},
+            {"Restart the game; if it stays so, report it (see Velmorant-README.txt)."});
     }
 }
 
@@ -407,16 +406,16 @@ int Check(const CheckerStart& start, PlayerConsole& console) {
     Report report(console);
     for (const std::string& text : start.arguments) {
         if (text == "-h" || text == "--help" || text == "/?") {
-            report.write(Concat({"velmorant-check ", VelmorantVersion, "\n", Usage}));
+            report.write({"velmorant-check ", VelmorantVersion, "\n", Usage});
             return 0;
         }
         if (text.starts_with("-")) {
-            report.write(Concat({"velmorant-check: unknown option ", text, "\n", Usage}));
+            report.write({"velmorant-check: unknown option ", text, "\n", Usage});
             return 2;
         }
     }
     if (start.arguments.size() > 2) {
-        report.write(Concat({"velmorant-check: too many arguments\n", Usage}));
+        report.write({"velmorant-check: too many arguments\n", Usage});
         return 2;
     }
 
@@ -425,7 +424,7 @@ int Check(const CheckerStart& start, PlayerConsole& console) {
         const std::string& given = start.arguments[0];
         const PathKind kind = KindOfPath(given);
         if (kind == PathKind::Missing) {
-            report.line(Concat({"Problem: \"", given, "\" does not exist."}));
+            report.line({"Problem: \"", given, "\" does not exist."});
             report.line(
                 "  What to do: Check the name, or drop the game's program on "
                 "velmorant-check.",
@@ -444,8 +443,7 @@ int Check(const CheckerStart& start, PlayerConsole& console) {
     if (target.game.empty()) {
         game = ChooseGame(target.folder);
         if (game.file.empty()) {
-            report.line(
-                Concat({"Problem: there is no program (.exe) in ", PathText(target.folder), "."}));
+            report.line({"Problem: there is no program (.exe) in ", PathText(target.folder), "."});
             report.line(
                 "  What to do: Run velmorant-check in the game's folder, or drop the "
                 "game's program on it.",
@@ -471,8 +469,8 @@ int Check(const CheckerStart& start, PlayerConsole& console) {
         PathInFolder(runsIn ? *runsIn : target.folder, core::SettingsFileName);
     const std::string settingsName = core::SettingsFileName;
 
-    report.write(Concat({"Velmorant ", VelmorantVersion, " check\n"}));
-    report.line(Concat({"Game folder: ", PathText(target.folder)}));
+    report.write({"Velmorant ", VelmorantVersion, " check\n"});
+    report.line({"Game folder: ", PathText(target.folder)});
     ReportGame(report, game, target.game.empty());
     const PluginInstallation plugin = FindPlugin(target.folder);
     ReportPlugin(report, plugin);

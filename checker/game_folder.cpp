@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "checker/file_bytes.h"
@@ -21,10 +22,19 @@ std::string Lowered(std::string text) {
     return text;
 }
 
+// The names of `kind` in `folder`, in order. Each goes into its place as it comes: folders
+// hold few enough names, and a sort of strings would add more code than it saves time.
+std::vector<std::string> OrderedNamesIn(const std::string& folder, PathKind kind) {
+    std::vector<std::string> ordered;
+    for (std::string& name : NamesIn(folder, kind)) {
+        ordered.insert(std::upper_bound(ordered.begin(), ordered.end(), name), std::move(name));
+    }
+    return ordered;
+}
+
 // The regular files of `folder`, by name.
 std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> names = NamesIn(folder, PathKind::File);
-    std::sort(names.begin(), names.end());
+    const std::vector<std::string> names = OrderedNamesIn(folder, PathKind::File);
     std::vector<std::string> files;
     for (const std::string& name : names) {
         files.push_back(PathInFolder(folder, name));
@@ -201,7 +211,7 @@ GameChoice ChooseGame(const std::string& folder) {
     std::optional<GameCopy> taken;
     if (original != nullptr) {
         if (KnownBuild(choice.identification)) {
-            taken = GameCopy{choice.file, choice.identification.build};
+            taken = GameCopy{std::move(choice.file), choice.identification.build};
         }
         choice.file = *original;
         choice.identification = IdentifyGameFile(*original);
@@ -210,7 +220,7 @@ GameChoice ChooseGame(const std::string& folder) {
     if (taken && !WorksIn(choice.identification) &&
         std::none_of(choice.copies.begin(), choice.copies.end(),
                      [&](const GameCopy& copy) { return copy.file == taken->file; })) {
-        choice.copies.insert(choice.copies.begin(), *taken);
+        choice.copies.insert(choice.copies.begin(), std::move(*taken));
     }
     return choice;
 }
@@ -224,9 +234,7 @@ GameChoice GivenGame(const std::string& file) {
 PluginInstallation FindPlugin(const std::string& folder) {
     PluginInstallation installation;
     AddPluginCopies(installation, folder, "");
-    std::vector<std::string> places = NamesIn(folder, PathKind::Folder);
-    std::sort(places.begin(), places.end());
-    for (const std::string& place : places) {
+    for (const std::string& place : OrderedNamesIn(folder, PathKind::Folder)) {
         AddPluginCopies(installation, folder, place);
     }
     return installation;

@@ -59,7 +59,8 @@ struct PluginInstallation {
     std::vector<PluginCopy> otherCopies;
 };
 
-inline constexpr const char* PluginFileName = "velmorant.dll";
+// An array, so that a sentence naming it knows its length as it is compiled.
+inline constexpr char PluginFileName[] = "velmorant.dll";
 
 PluginInstallation FindPlugin(const std::string& folder);
 

@@ -95,12 +95,13 @@ GameIdentification IdentifyGameFile(const std::string& path) {
 GameIdentification IdentifyGame(const pe::ByteSource& bytes) {
     using Kind = GameIdentification::Kind;
     GameIdentification result;
-    auto parsed = pe::ParsePeImage(bytes);
-    if (std::holds_alternative<std::string>(parsed)) {
+    const auto parsed = pe::ParsePeImage(bytes);
+    const pe::PeImage* const headers = std::get_if<pe::PeImage>(&parsed);
+    if (!headers) {
         result.kind = StartsAsWindowsProgram(bytes) ? Kind::Damaged : Kind::NotAProgram;
         return result;
     }
-    const pe::PeImage& image = std::get<pe::PeImage>(parsed);
+    const pe::PeImage& image = *headers;
     result.imageBase = image.imageBase;
     if (image.machine != pe::MachineI386 || image.wide) {
         result.kind = Kind::NotX86;

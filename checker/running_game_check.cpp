@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "checker/same_path.h"
 #include "checker/system_services.h"
@@ -58,8 +59,8 @@ GameMemory ReadGameMemory(const ProcessMemory& memory, const std::string& progra
     });
     own = own == modules.end() ? modules.begin() : own;
     for (auto module = modules.begin(); module != modules.end(); ++module) {
-        if (const auto mark = VelmorantMarkIn(memory, *module); mark && module != own) {
-            game.copies.push_back({*module, *mark});
+        if (auto mark = VelmorantMarkIn(memory, *module); mark && module != own) {
+            game.copies.push_back({*module, std::move(*mark)});
         }
     }
     if (own == modules.end()) {

@@ -29,6 +29,13 @@ namespace checker {
 
 namespace {
 
+// Adds a problem and its action, each given as the parts of its sentence: joined here once,
+// rather than as strings each caller builds, moves and frees.
+void Advise(std::vector<Advice>& advice, std::initializer_list<TextPart> problem,
+            std::initializer_list<TextPart> action) {
+    advice.push_back({Concat(problem), Concat(action)});
+}
+
 std::string Folded(std::string_view name) {
     std::string folded(name);
     ini::foldKey(folded);
@@ -171,54 +178,58 @@ std::string TimesTheSample(const core::Setting& setting, float value) {
 }
 
 // What the text after the number, which the plug-in ignores, was probably meant to say.
-Advice AboutTextAfterTheNumber(const SettingCheck& check, const std::string& quoted,
-                               std::string_view number, std::string_view rest, float value) {
+void AdviseAboutTextAfterTheNumber(SettingCheck& check, const std::string& quoted,
+                                   std::string_view number, std::string_view rest, float value) {
     const core::Setting& setting = *check.setting;
-    const std::string read = Concat({quoted, " is read as ", SettingText(value)});
+    const std::string read = SettingText(value);
+    const char* const ignored = ": what follows the number is ignored.";
     if (check.joined) {
-        return {Concat({read,
-                        ": a carriage return alone joined the next line to it, and what follows "
-                        "the number is ignored."}),
-                "Save the file with Windows line ends (CR LF): the next line then reads on "
-                "its own."};
+        Advise(check.warnings,
+               {quoted, " is read as ", read,
+                ": a carriage return alone joined the next line to it, and what follows the "
+                "number is ignored."},
+               {"Save the file with Windows line ends (CR LF): the next line then reads on "
+                "its own."});
+    } else if (ini::trimmed(rest).starts_with('%')) {
+        Advise(check.warnings,
+               {quoted, " is read as ", read, ": the plug-in ignores the %",
+                TimesTheSample(setting, value), "."},
+               {"Write the number without %: ", number, "% is ", setting.key, " = ",
+                SettingText(core::RoundToFloat(static_cast<double>(value) / 100.0)), "."});
+    } else if (rest.size() > 1 && rest[0] == ',' && ini::isDecimalDigit(rest[1])) {
+        Advise(check.warnings, {quoted, " is read as ", read, ignored},
+               {"Numbers take a point, not a comma: write ", WithDecimalPoint(number, rest), "."});
+    } else {
+        Advise(check.warnings, {quoted, " is read as ", read, ignored},
+               {"Keep comments on lines of their own, starting with ';'."});
     }
-    if (ini::trimmed(rest).starts_with('%')) {
-        return {Concat({read, ": the plug-in ignores the %", TimesTheSample(setting, value), "."}),
-                Concat({"Write the number without %: ", number, "% is ", setting.key, " = ",
-                        SettingText(core::RoundToFloat(static_cast<double>(value) / 100.0)), "."})};
-    }
-    const std::string ignored = Concat({read, ": what follows the number is ignored."});
-    if (rest.size() > 1 && rest[0] == ',' && ini::isDecimalDigit(rest[1])) {
-        return {ignored, Concat({"Numbers take a point, not a comma: write ",
-                                 WithDecimalPoint(number, rest), "."})};
-    }
-    return {ignored, "Keep comments on lines of their own, starting with ';'."};
 }
 
 // A finite strength setting so large or so small that the shake it gives is not what it looks.
-std::optional<Advice> AboutTheStrength(const core::Setting& setting, const std::string& quoted,
-                                       float value) {
+void AdviseAboutTheStrength(SettingCheck& check, const std::string& quoted, float value) {
     if (!(value > 0.0f) || !std::isfinite(value)) {
-        return std::nullopt;  // warned about as such
+        return;  // warned about as such
     }
-    const std::string instead = Concat({"Write a number such as ", ExampleLine(setting), "."});
+    const std::string example = ExampleLine(*check.setting);
     if (value < std::numeric_limits<float>::min()) {
-        return Advice{Concat({quoted,
-                              " is so small that the strength, the speed times it, is "
-                              "too small to show."}),
-                      instead};
+        Advise(
+            check.warnings,
+            {quoted, " is so small that the strength, the speed times it, is too small to show."},
+            {"Write a number such as ", example, "."});
+        return;
     }
     // The speed from which the strength is infinite: beyond any speed a vehicle reaches when
     // above a million.
     const float infiniteFrom = core::RoundToFloat(0x1.ffffffp+127 / static_cast<double>(value));
     if (infiniteFrom > 1e6f) {
-        return std::nullopt;
+        return;
     }
     // Rounded up, a speed at which it is infinite too.
     const float from = std::ceil(infiniteFrom);
-    return Advice{Concat({quoted, " is so large that the strength is infinite from speed ",
-                          SettingText(from), " on."}),
-                  instead};
+    Advise(check.warnings,
+           {quoted, " is so large that the strength is infinite from speed ", SettingText(from),
+            " on."},
+           {"Write a number such as ", example, "."});
 }
 
 // `intensity` is ShakeIntensity's value, once checked.
@@ -228,9 +239,10 @@ void CheckValue(SettingCheck& check, float intensity) {
     const std::string quoted = Concat({setting.key, " = ", check.text});
     const std::string example = ExampleLine(setting);
     if (!number) {
-        check.warnings.push_back({Concat({quoted, " is not a number, so the plug-in uses ",
-                                          SettingText(setting.missing), "."}),
-                                  Concat({"Write a number, for example ", example, "."})});
+        Advise(
+            check.warnings,
+            {quoted, " is not a number, so the plug-in uses ", SettingText(setting.missing), "."},
+            {"Write a number, for example ", example, "."});
         return;
     }
     const core::SettingNumberReading& reading = *number;
@@ -239,9 +251,9 @@ void CheckValue(SettingCheck& check, float intensity) {
     // ends in no whitespace.
     const std::string_view rest = std::string_view(check.text).substr(reading.length);
     if (!rest.empty()) {
-        check.warnings.push_back(AboutTextAfterTheNumber(
-            check, quoted, std::string_view(check.text).substr(0, reading.length), rest,
-            reading.value));
+        AdviseAboutTextAfterTheNumber(check, quoted,
+                                      std::string_view(check.text).substr(0, reading.length), rest,
+                                      reading.value);
     }
     const Effects* const known = EffectsOf(setting);
     if (known == nullptr) {
@@ -259,33 +271,29 @@ void CheckValue(SettingCheck& check, float intensity) {
                              : !std::isinf(value) ? effects.negative
                              : negative           ? effects.negativeInfinite
                                                   : effects.infinite;
-        const std::string action =
-            std::isnan(value) ? Concat({"Write a number, for example ", example, "."})
-            : negative        ? Concat({effects.negativeAction, setting.key, " = ",
-                                        SettingText(effects.instead), "."})
-                              : Concat({"Write a smaller number, for example ", example, "."});
+        const char* const action = std::isnan(value) ? "Write a number, for example "
+                                   : negative        ? effects.negativeAction
+                                                     : "Write a smaller number, for example ";
+        const std::string instead =
+            negative ? Concat({setting.key, " = ", SettingText(effects.instead)}) : example;
         // 0 times an infinite ShakeIntensity, or a NaN, is NaN.
         const bool standing = negative && effects.standingStill != nullptr;
-        check.warnings.push_back(
-            {Concat({quoted, what,
-                     effects.strength
-                         ? "each time it shakes the camera, the plug-in passes the game "
-                         : "",
-                     effect,
-                     !standing                  ? ""
-                     : std::isfinite(intensity) ? "0"
-                                                : "NaN",
-                     standing ? effects.standingStill : ""}),
-             action});
+        Advise(
+            check.warnings,
+            {quoted, what,
+             effects.strength ? "each time it shakes the camera, the plug-in passes the game " : "",
+             effect,
+             !standing                  ? ""
+             : std::isfinite(intensity) ? "0"
+                                        : "NaN",
+             standing ? effects.standingStill : ""},
+            {action, instead, "."});
     } else if (value == 0.0f && effects.zero != nullptr && rest.empty()) {
-        check.warnings.push_back(
-            {Concat({setting.key, " is 0: ", effects.zero}),
-             Concat({"Set it above 0 to turn the shake on, for example ", example, "."})});
+        Advise(check.warnings, {setting.key, " is 0: ", effects.zero},
+               {"Set it above 0 to turn the shake on, for example ", example, "."});
     }
     if (effects.strength) {
-        if (const std::optional<Advice> strength = AboutTheStrength(setting, quoted, value)) {
-            check.warnings.push_back(*strength);
-        }
+        AdviseAboutTheStrength(check, quoted, value);
     }
 }
 
@@ -425,52 +433,55 @@ void AdviseAboutFile(const SettingsCheck& check, std::vector<Advice>& advice,
                      const std::string& name) {
     const char* const copy = "opy velmorant.ini from the zip over it, then set your values.";
     if (check.utf16) {
-        advice.push_back({Concat({name,
-                                  " is saved as UTF-16 (Unicode). The plug-in reads it "
-                                  "byte by byte, which can hide [MAIN] and the settings "
-                                  "from it."}),
-                          "Save it as UTF-8 or ANSI: in Notepad, File > Save As, Encoding."});
+        Advise(advice,
+               {name,
+                " is saved as UTF-16 (Unicode). The plug-in reads it "
+                "byte by byte, which can hide [MAIN] and the settings "
+                "from it."},
+               {"Save it as UTF-8 or ANSI: in Notepad, File > Save As, Encoding."});
         return;
     }
     if (check.carriageReturns) {
-        advice.push_back({Concat({name,
-                                  " ends lines with a carriage return (CR) alone: the "
-                                  "plug-in ends a line only at a line feed, so it reads "
-                                  "the lines on either side as one."}),
-                          Concat({"Save it with Windows line ends (CR LF), as Notepad++ does "
-                                  "with Edit > EOL Conversion > Windows; or c",
-                                  copy})});
+        Advise(advice,
+               {name,
+                " ends lines with a carriage return (CR) alone: the "
+                "plug-in ends a line only at a line feed, so it reads "
+                "the lines on either side as one."},
+               {"Save it with Windows line ends (CR LF), as Notepad++ does "
+                "with Edit > EOL Conversion > Windows; or c",
+                copy});
         return;
     }
     if (check.blank || check.noSettingLines) {
-        advice.push_back(
-            {Concat({name, check.blank ? " is empty" : " has no section and no settings in it",
-                     ", so ", WhatNoSettingsGive(), "."}),
-             Concat({"C", copy})});
+        Advise(advice,
+               {name, check.blank ? " is empty" : " has no section and no settings in it", ", so ",
+                WhatNoSettingsGive(), "."},
+               {"C", copy});
         return;
     }
     if (check.mainSections > 1) {
-        advice.push_back({Concat({name, " has ", std::to_string(check.mainSections),
-                                  " [MAIN] sections. The plug-in reads them as one, in order: "
-                                  "of a setting given in more than one, the last line counts."}),
-                          "Merge them into one [MAIN] section."});
+        Advise(advice,
+               {name, " has ", std::to_string(check.mainSections),
+                " [MAIN] sections. The plug-in reads them as one, in order: "
+                "of a setting given in more than one, the last line counts."},
+               {"Merge them into one [MAIN] section."});
     }
     if (check.mainSection()) {
         return;
     }
     if (check.beforeSections) {
-        advice.push_back(
-            {"The settings stand above every section line, so the plug-in does "
-             "not see them.",
-             "Put the line [MAIN] above them."});
+        Advise(advice,
+               {"The settings stand above every section line, so the plug-in does "
+                "not see them."},
+               {"Put the line [MAIN] above them."});
     } else if (!check.otherSection.empty()) {
-        advice.push_back({Concat({"The settings are under [", check.otherSection,
-                                  "], not [MAIN], so the plug-in does not see them."}),
-                          Concat({"Change the line [", check.otherSection, "] to [MAIN]."})});
+        Advise(advice,
+               {"The settings are under [", check.otherSection,
+                "], not [MAIN], so the plug-in does not see them."},
+               {"Change the line [", check.otherSection, "] to [MAIN]."});
     } else {
-        advice.push_back(
-            {Concat({name, " has no [MAIN] line, so the plug-in finds no settings in it."}),
-             Concat({"Put the line [MAIN] above ", EverySetting(false), "."})});
+        Advise(advice, {name, " has no [MAIN] line, so the plug-in finds no settings in it."},
+               {"Put the line [MAIN] above ", EverySetting(false), "."});
     }
 }
 
@@ -480,22 +491,20 @@ void AdviseAboutMissingSetting(const SettingsCheck& check, SettingCheck& setting
     if (!setting.withColon.empty()) {
         const std::string_view value = ini::trimmed(
             std::string_view(setting.withColon).substr(setting.withColon.find(':') + 1));
-        setting.warnings.push_back(
-            {Concat({setting.withColon,
-                     " in [MAIN] has ':' where the plug-in needs '=', so the "
-                     "plug-in uses ",
-                     missing, " for ", key, "."}),
-             Concat({"Write ", key, " = ", value, "."})});
+        Advise(setting.warnings,
+               {setting.withColon,
+                " in [MAIN] has ':' where the plug-in needs '=', so the "
+                "plug-in uses ",
+                missing, " for ", key, "."},
+               {"Write ", key, " = ", value, "."});
     } else if (!setting.misspelling.empty()) {
-        setting.warnings.push_back(
-            {Concat({setting.misspelling,
-                     " in [MAIN] is not a setting Velmorant knows; it is probably ", key,
-                     " misspelt, so the plug-in uses ", missing, " for ", key, "."}),
-             Concat({"Correct it to ", key, "."})});
+        Advise(setting.warnings,
+               {setting.misspelling, " in [MAIN] is not a setting Velmorant knows; it is probably ",
+                key, " misspelt, so the plug-in uses ", missing, " for ", key, "."},
+               {"Correct it to ", key, "."});
     } else if (check.mainSection() && !check.utf16 && !check.carriageReturns) {
-        setting.warnings.push_back(
-            {Concat({key, " is not set in [MAIN], so the plug-in uses ", missing, "."}),
-             Concat({"Add the line ", ExampleLine(*setting.setting), " under [MAIN]."})});
+        Advise(setting.warnings, {key, " is not set in [MAIN], so the plug-in uses ", missing, "."},
+               {"Add the line ", ExampleLine(*setting.setting), " under [MAIN]."});
     }
 }
 
@@ -505,11 +514,10 @@ void AdviseAboutRepeatedSetting(SettingCheck& setting) {
         return;
     }
     const std::string_view key = setting.setting->key;
-    setting.warnings.insert(
-        setting.warnings.begin(),
-        {Concat({key, " is set ", std::to_string(setting.times),
-                 " times in [MAIN]: the plug-in takes the last, ", key, " = ", setting.text, "."}),
-         Concat({"Delete the ", key, " lines you do not mean, keeping one."})});
+    Advise(setting.warnings,
+           {key, " is set ", std::to_string(setting.times),
+            " times in [MAIN]: the plug-in takes the last, ", key, " = ", setting.text, "."},
+           {"Delete the ", key, " lines you do not mean, keeping one."});
 }
 
 }  // namespace
@@ -543,8 +551,9 @@ SettingsCheck CheckSettingsFile(const std::string& path) {
         setting.set = main->contains(setting.setting->key);
         if (setting.set) {
             setting.text = main->get(setting.setting->key);
-            CheckValue(setting, check.of(core::ShakeIntensity).value);
+            // Which of its lines counts is said first, then what that line's value does.
             AdviseAboutRepeatedSetting(setting);
+            CheckValue(setting, check.of(core::ShakeIntensity).value);
         } else {
             AdviseAboutMissingSetting(check, setting);
         }
@@ -557,40 +566,43 @@ std::vector<Advice> SettingsAdvice(const SettingsCheck& check, const std::string
     switch (check.file) {
         case SettingsCheck::File::Missing:
             if (check.textFileBeside) {
-                advice.push_back({Concat({name, " is missing, but ", name,
-                                          ".txt is here: Windows hides the ending .txt."}),
-                                  Concat({"Rename ", name, ".txt to ", name,
-                                          " (in Explorer, View > File name extensions)."})});
+                Advise(advice,
+                       {name, " is missing, but ", name,
+                        ".txt is here: Windows hides the ending .txt."},
+                       {"Rename ", name, ".txt to ", name,
+                        " (in Explorer, View > File name extensions)."});
             } else {
-                advice.push_back(
-                    {Concat({name, " is not there, so ", WhatNoSettingsGive(),
-                             WhatKeepsTheCameraStill(check) ? " and the camera never shakes" : "",
-                             "."}),
-                     "Copy velmorant.ini from the zip next to the game's program."});
+                Advise(advice,
+                       {name, " is not there, so ", WhatNoSettingsGive(),
+                        WhatKeepsTheCameraStill(check) ? " and the camera never shakes" : "", "."},
+                       {"Copy velmorant.ini from the zip next to the game's program."});
             }
             return advice;
         case SettingsCheck::File::Folder:
-            advice.push_back({Concat({name, " is a folder, not a settings file."}),
-                              "Remove that folder and copy velmorant.ini from the zip."});
+            Advise(advice, {name, " is a folder, not a settings file."},
+                   {"Remove that folder and copy velmorant.ini from the zip."});
             return advice;
         case SettingsCheck::File::Unreadable:
-            advice.push_back({Concat({name, " cannot be read, so ", WhatNoSettingsGive(), "."}),
-                              "Check that it is yours to read, or copy it again from the zip."});
+            Advise(advice, {name, " cannot be read, so ", WhatNoSettingsGive(), "."},
+                   {"Check that it is yours to read, or copy it again from the zip."});
             return advice;
         case SettingsCheck::File::Read:
             break;
     }
     AdviseAboutFile(check, advice, name);
     if (check.textFileBeside) {
-        advice.push_back({Concat({name,
-                                  ".txt is here too, which the plug-in never reads "
-                                  "(Explorer may show both as ",
-                                  name, ")."}),
-                          Concat({"Copy any change you made in ", name, ".txt into ", name,
-                                  ", then delete ", name, ".txt."})});
+        Advise(advice,
+               {name,
+                ".txt is here too, which the plug-in never reads "
+                "(Explorer may show both as ",
+                name, ")."},
+               {"Copy any change you made in ", name, ".txt into ", name, ", then delete ", name,
+                ".txt."});
     }
     for (const SettingCheck& setting : check.settings) {
-        advice.insert(advice.end(), setting.warnings.begin(), setting.warnings.end());
+        for (const Advice& warning : setting.warnings) {
+            advice.push_back(warning);
+        }
     }
     return advice;
 }

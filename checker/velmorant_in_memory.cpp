@@ -30,16 +30,16 @@ private:
 
 std::optional<VelmorantMark> WindowsMark(const ModuleBytes& bytes) {
     auto parsed = pe::ParsePeImage(bytes);
-    if (!std::holds_alternative<pe::PeImage>(parsed)) {
+    pe::PeImage* const image = std::get_if<pe::PeImage>(&parsed);
+    if (!image) {
         return std::nullopt;
     }
-    pe::PeImage image = std::get<pe::PeImage>(std::move(parsed));
     // Loaded, each section lies at its place in the image rather than where the file had it.
-    for (pe::PeSection& section : image.sections) {
+    for (pe::PeSection& section : image->sections) {
         section.rawOffset = section.virtualAddress;
         section.rawSize = std::max(section.virtualSize, section.rawSize);
     }
-    std::optional<FileVersion> version = ReadFileVersion(image, bytes);
+    std::optional<FileVersion> version = ReadFileVersion(*image, bytes);
     if (!version || version->productName != "Velmorant") {
         return std::nullopt;
     }

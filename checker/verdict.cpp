@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <string_view>
 
 #include "checker/concat.h"
 #include "checker/setting_text.h"
@@ -12,19 +13,18 @@ namespace checker {
 
 namespace {
 
-std::optional<std::string> GameReason(const GameIdentification& game) {
+// Why the plug-in does nothing in the game; for a build it does not bind to, the build's
+// number follows. Nothing when it works there, or when that cannot be told from the file.
+const char* GameReason(const GameIdentification& game) {
     using Kind = GameIdentification::Kind;
     switch (game.kind) {
         case Kind::Identified:
             if (host::IsBoundBuild(game.build)) {
-                return std::nullopt;
+                return nullptr;
             }
-            if (game.build == host::UnknownHostBuild) {
-                return "it is an unknown build";
-            }
-            return "it is build " + std::to_string(game.build);
+            return game.build == host::UnknownHostBuild ? "it is an unknown build" : "it is build ";
         case Kind::Packed:
-            return std::nullopt;
+            return nullptr;
         case Kind::NotX86:
             return "it is not a 32-bit program";
         case Kind::Library:
@@ -35,7 +35,7 @@ std::optional<std::string> GameReason(const GameIdentification& game) {
         case Kind::Unreadable:
             return "the game's program cannot be read";
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 // What keeps the plug-in from being loaded, in words that follow its name.
@@ -76,23 +76,30 @@ const char* WhatOfTheFile(const SettingsCheck& settings) {
                                       : nullptr;
 }
 
+// What keeps the camera still, as the parts of a sentence: what, then what of it.
+struct StillReason {
+    std::string_view subject;
+    const char* what;
+    std::string_view detail;
+};
+
 // Why `setting` holds its missing value, which keeps the camera still.
-std::string WhyMissing(const SettingsCheck& settings, const SettingCheck& setting,
+StillReason WhyMissing(const SettingsCheck& settings, const SettingCheck& setting,
                        const std::string& name) {
     if (const char* what = WhatOfTheFile(settings)) {
-        return Concat({name, what});
+        return {name, what, {}};
     }
     const std::string_view key = setting.setting->key;
     if (!setting.withColon.empty()) {
-        return Concat({key, " has ':' for '='"});
+        return {key, " has ':' for '='", {}};
     }
     if (!setting.misspelling.empty()) {
-        return Concat({key, " is spelt ", setting.misspelling});
+        return {key, " is spelt ", setting.misspelling};
     }
-    return Concat({key, " is not set"});
+    return {key, " is not set", {}};
 }
 
-std::optional<std::string> SettingsReason(const SettingsCheck& settings, const std::string& name) {
+std::optional<StillReason> SettingsReason(const SettingsCheck& settings, const std::string& name) {
     const std::optional<StillCamera> still = WhatKeepsTheCameraStill(settings);
     if (!still) {
         return std::nullopt;
@@ -101,17 +108,7 @@ std::optional<std::string> SettingsReason(const SettingsCheck& settings, const s
     if (!setting.set) {
         return WhyMissing(settings, setting, name);
     }
-    return setting.setting->key + std::string(still->how);
-}
-
-std::string FromWhatSpeed(float required) {
-    if (required < 0.0f) {
-        return "whenever the vehicle moves (and asks for a shake standing still)";
-    }
-    if (required == 0.0f) {
-        return "whenever the vehicle moves";
-    }
-    return "at speeds above " + SettingText(required);
+    return StillReason{setting.setting->key, still->how, {}};
 }
 
 }  // namespace
@@ -119,9 +116,12 @@ std::string FromWhatSpeed(float required) {
 Verdict DecideVerdict(const GameIdentification& game, const PluginInstallation& plugin,
                       const SettingsCheck& settings, const std::string& settingsName,
                       const RunningGame* running) {
-    if (const auto reason = GameReason(game)) {
+    if (const char* reason = GameReason(game)) {
+        const bool numbered = game.kind == GameIdentification::Kind::Identified &&
+                              game.build != host::UnknownHostBuild;
         return {Outcome::DoesNothing,
-                Concat({"Result: Velmorant will do nothing in this game: ", *reason, "."})};
+                Concat({"Result: Velmorant will do nothing in this game: ", reason,
+                        numbered ? std::to_string(game.build) : std::string(), "."})};
     }
     // A game that ended while checked is told as one not running.
     const bool readable = running && running->access == ProcessView::Access::Readable;
@@ -150,22 +150,28 @@ Verdict DecideVerdict(const GameIdentification& game, const PluginInstallation& 
                 Concat({"Result: Velmorant is not installed: ", PluginFileName, reason, "."})};
     }
     if (const auto reason = SettingsReason(settings, settingsName)) {
-        return {Outcome::NeverShakes,
-                Concat({"Result: the camera will never shake: ", *reason, "."})};
+        return {Outcome::NeverShakes, Concat({"Result: the camera will never shake: ",
+                                              reason->subject, reason->what, reason->detail, "."})};
     }
     if (std::isnan(settings.of(core::ShakeIntensity).value)) {
         return {Outcome::CannotTell,
                 "Result: cannot tell what the camera does: the plug-in passes the game a "
                 "strength of NaN."};
     }
-    const std::string from = FromWhatSpeed(settings.of(core::RequiredSpeed).value);
+    const float required = settings.of(core::RequiredSpeed).value;
+    const char* const from =
+        required < 0.0f    ? "whenever the vehicle moves (and asks for a shake standing still)"
+        : required == 0.0f ? "whenever the vehicle moves"
+                           : "at speeds above ";
+    const std::string above = required > 0.0f ? SettingText(required) : std::string();
     if (readable) {
-        return {Outcome::WillShake,
-                Concat({"Result: Velmorant is loaded and hooked: the camera shakes ", from, "."})};
+        return {Outcome::WillShake, Concat({"Result: Velmorant is loaded and hooked: the camera "
+                                            "shakes ",
+                                            from, above, "."})};
     }
     // The game is not running, and it does not load the plug-in by itself.
     return {Outcome::WillShake,
-            Concat({"Result: the camera will shake ", from, ", once a plug-in loader loads ",
+            Concat({"Result: the camera will shake ", from, above, ", once a plug-in loader loads ",
                     PluginFileName, " into the game."})};
 }
 

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "checker/concat.h"
+
 namespace checker {
 
 namespace {
@@ -148,7 +150,7 @@ std::optional<std::uint32_t> DirectoryEntry(const pe::PeImage& image, const pe::
 }  // namespace
 
 std::string FileVersion::text() const {
-    return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+    return Concat({std::to_string(major), ".", std::to_string(minor), ".", std::to_string(patch)});
 }
 
 std::optional<FileVersion> ReadFileVersion(const pe::PeImage& image, const pe::ByteSource& bytes) {

@@ -114,7 +114,10 @@ std::variant<PeImage, std::string> ParsePeImage(const ByteSource& bytes) {
     image.optionalHeaderSize = file.u16(20);
     image.characteristics = file.u16(22);
     if (sectionCount == 0 || sectionCount > MostSections) {
-        return "a damaged Windows executable: " + std::to_string(sectionCount) + " sections";
+        std::string reason = "a damaged Windows executable: ";
+        reason += std::to_string(sectionCount);
+        reason += " sections";
+        return reason;
     }
 
     const std::uint64_t optional = pe + 24;
@@ -157,9 +160,17 @@ std::variant<PeImage, std::string> ParsePeImage(const ByteSource& bytes) {
         section.characteristics = entry.u32(36);
         if (section.rawSize != 0 &&
             std::uint64_t{section.rawOffset} + section.rawSize > bytes.size()) {
-            return "the file is truncated: section " + section.name +
-                   " ends past the file's end (" + HexText(section.rawOffset) + " + " +
-                   HexText(section.rawSize) + " > " + HexText(bytes.size()) + ")";
+            // Appended to one string: a chain of `+` makes and frees a string at each step.
+            std::string reason = "the file is truncated: section ";
+            reason += section.name;
+            reason += " ends past the file's end (";
+            reason += HexText(section.rawOffset);
+            reason += " + ";
+            reason += HexText(section.rawSize);
+            reason += " > ";
+            reason += HexText(bytes.size());
+            reason += ")";
+            return reason;
         }
         image.sections.push_back(section);
     }
