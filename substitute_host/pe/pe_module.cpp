@@ -1,66 +1,49 @@
 #include "pe/pe_module.h"
 
-#include "pe/import_binding.h"
 #include "pe/loaded_modules.h"
-#include "pe/relocation.h"
-#include "pe/run_stop.h"
-#include "pe/thread_environment.h"
 
 namespace pe {
 
-PeModule::PeModule(const std::string& path) {
-    EnterWindowsThread();
-    try {
-        file = ReadImageFile(path);
-        image = MapImage(file);
-        Relocate(file, image);
-        BindImports(file, image);
-        entry = std::make_unique<ModuleEntry>(file, image);
-        entry->allocateTls();
-        ProtectImage(file, image);
-    } catch (const ImageRefused& refusal) {
-        StopRun(path + ": " + refusal.what());
-    }
-    AddLoadedModule(path, image.address(), image.size);
-    isAttached = entry->attach();
+PeModule::PeModule(const std::string& path) : loaded(path, ImageKind::Library) {
+    isAttached = loaded.entry->attach();
     if (!isAttached) {
         // Windows detaches a DLL that refused to attach before LoadLibrary fails.
-        entry->detach();
+        loaded.entry->detach();
     }
 }
 
 void PeModule::endProcess() {
     if (isAttached) {
         isAttached = false;
-        entry->detachAtProcessEnd();
+        loaded.entry->detachAtProcessEnd();
     }
 }
 
 void PeModule::threadStarts() {
     if (isAttached) {
-        entry->attachThread();
+        loaded.entry->attachThread();
     }
 }
 
 void PeModule::threadEnds() {
     if (isAttached) {
-        entry->detachThread();
+        loaded.entry->detachThread();
     }
 }
 
 // A pinned module, even one pinned during its own detach, stays as it is: mapped, listed, with its
 // TLS, and never detached again.
 PeModule::~PeModule() {
-    if (!IsPinned(image.address()) && isAttached) {
-        entry->detach();
+    if (!IsPinned(loaded.image.address()) && isAttached) {
+        loaded.entry->detach();
     }
-    if (IsPinned(image.address())) {
-        static_cast<void>(entry.release());
+    if (IsPinned(loaded.image.address())) {
+        static_cast<void>(loaded.entry.release());
         return;
     }
-    entry.reset();
-    RemoveLoadedModule(image.address());
-    UnmapImage(image);
+    loaded.entry.reset();
+    RemoveLoadedModule(loaded.image.address());
+    UnmapImage(loaded.image);
 }
 
 }  // namespace pe

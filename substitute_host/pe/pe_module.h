@@ -1,11 +1,8 @@
 #pragma once
 
-#include <memory>
 #include <string>
 
-#include "pe/image_file.h"
-#include "pe/image_mapping.h"
-#include "pe/module_entry.h"
+#include "pe/loaded_image.h"
 
 namespace pe {
 
@@ -23,8 +20,8 @@ public:
     // False when the entry point answered DLL_PROCESS_ATTACH with FALSE; the module is then
     // already detached, as LoadLibraryA leaves it.
     bool attached() const { return isAttached; }
-    std::uintptr_t base() const { return image.address(); }
-    std::size_t size() const { return image.size; }
+    std::uintptr_t base() const { return loaded.image.address(); }
+    std::size_t size() const { return loaded.image.size; }
     // Tells the DLL the process is ending, as Windows does: DLL_PROCESS_DETACH with a non-null
     // third argument. The image stays mapped (the process is going); destroying the module
     // afterwards only unmaps it.
@@ -35,9 +32,7 @@ public:
     void threadEnds();
 
 private:
-    ImageFile file;
-    MappedImage image;
-    std::unique_ptr<ModuleEntry> entry;
+    LoadedImage loaded;
     bool isAttached = false;
 };
 

@@ -1,11 +1,7 @@
 #include "pe/pe_program.h"
 
-#include "pe/import_binding.h"
 #include "pe/loaded_modules.h"
-#include "pe/relocation.h"
-#include "pe/run_stop.h"
 #include "pe/stand_ins.h"
-#include "pe/thread_environment.h"
 #include "pe/utf16_text.h"
 #include "pe/windows_paths.h"
 
@@ -22,29 +18,16 @@ void EndRunningProgram() {
 
 }  // namespace
 
-PeProgram::PeProgram(const std::string& path) {
-    EnterWindowsThread();
-    try {
-        file = ReadImageFile(path, ImageKind::Program);
-        image = MapImage(file);
-        Relocate(file, image);
-        BindImports(file, image);
-        entry = std::make_unique<ModuleEntry>(file, image);
-        entry->allocateTls();
-        ProtectImage(file, image);
-    } catch (const ImageRefused& refusal) {
-        StopRun(path + ": " + refusal.what());
-    }
-    AddLoadedModule(path, image.address(), image.size);
-    SetProgramModule(image.address());
+PeProgram::PeProgram(const std::string& path) : loaded(path, ImageKind::Program) {
+    SetProgramModule(loaded.image.address());
 }
 
 void PeProgram::run() {
-    runningProgram = entry.get();
+    runningProgram = loaded.entry.get();
     standin::AtProcessEnd(&EndRunningProgram);
     // The C runtime's start-up ends the process itself; a program without one ends with what
     // its entry point returned, as Windows ends it.
-    standin::exit(entry->startProgram());
+    standin::exit(loaded.entry->startProgram());
 }
 
 void RunProgram(const std::string& path, const std::vector<std::string>& arguments) {

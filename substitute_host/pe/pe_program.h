@@ -1,12 +1,9 @@
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "pe/image_file.h"
-#include "pe/image_mapping.h"
-#include "pe/module_entry.h"
+#include "pe/loaded_image.h"
 
 namespace pe {
 
@@ -24,9 +21,7 @@ public:
     [[noreturn]] void run();
 
 private:
-    ImageFile file;
-    MappedImage image;
-    std::unique_ptr<ModuleEntry> entry;
+    LoadedImage loaded;
 };
 
 // Runs the program at `path` to its end with `arguments` after its own name (its Windows path),
