@@ -112,7 +112,9 @@ constexpr Effects KnownEffects[] = {
      "To shake at any movement and never standing still, write ", 0.0f, nullptr, false,
      " even while the vehicle stands still."},
 };
-static_assert(core::SettingIndex(core::ShakeIntensity) < core::SettingIndex(core::RequiredSpeed),
+// Compared with the first entry only: telling two distinct objects' addresses apart is no
+// constant expression for every compiler (GCC's address sanitiser among them).
+static_assert(core::SettingList.front().store == &core::ShakeIntensity,
               "a vehicle standing still shakes the camera by ShakeIntensity, checked first");
 
 const Effects* EffectsOf(const core::Setting& setting) {
