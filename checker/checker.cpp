@@ -333,10 +333,12 @@ void ReportRunningGame(Report& report, const RunningGame& game) {
                       std::to_string(game.others), ")"});
     if (game.access != ProcessView::Access::Readable) {
         report.line({"Running game: ", name, others, "."});
-        report.advice({name,
-                       " runs, but is not yours to read: another user's, or run as "
-                       "administrator."},
-                      {DeniedProcessAdvice});
+        report.advice(
+            {game.nameOnly ? "A program named " : "", name,
+             game.nameOnly ? " runs (this game's, or one of that name elsewhere) and is not "
+                           : " runs, but is not ",
+             "yours to read: another user's, or run as administrator."},
+            {DeniedProcessAdvice});
         return;
     }
     const GameMemory& memory = game.memory;
@@ -455,7 +457,14 @@ int Check(const CheckerStart& start, PlayerConsole& console) {
     }
     // The running game's memory tells its build, even of a packed program, and its current
     // folder where it reads its settings.
-    const std::optional<RunningGame> running = FindRunningGame(target.folder);
+    std::optional<RunningGame> running = FindRunningGame(target.folder);
+    const bool fileIsABuild = game.identification.kind == GameIdentification::Kind::Identified &&
+                              game.identification.build != host::UnknownHostBuild;
+    if (running &&
+        !IsTheGame(*running, game.file,
+                   fileIsABuild ? std::optional(game.identification.build) : std::nullopt)) {
+        running.reset();
+    }
     const bool readable = running && running->access == ProcessView::Access::Readable;
     if (readable && running->memory.programFound) {
         game.file = running->program;

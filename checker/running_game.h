@@ -16,6 +16,9 @@ namespace checker {
 struct RunningProcess {
     std::uint32_t id;
     std::string program;  // the program file's full path; empty when the system does not tell
+    // The program file's own name, which the system tells even of a process whose path it keeps
+    // to itself (another user's); empty when it tells nothing.
+    std::string name;
 };
 
 // Every running process the system lists.

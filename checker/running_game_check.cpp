@@ -105,20 +105,25 @@ std::optional<RunningGame> FindRunningGame(const std::string& folder) {
     std::size_t running = 0;
     const std::uint32_t own = ThisProcessId();
     for (const RunningProcess& process : RunningProcesses()) {
-        if (process.id == own || process.program.empty() ||
-            !SamePath(FolderOf(process.program), folder)) {
+        RunningGame game;
+        game.program = process.program;
+        if (game.program.empty() && !process.name.empty() &&
+            KindOfPath(PathInFolder(folder, process.name)) == PathKind::File) {
+            game.program = PathInFolder(folder, process.name);
+            game.nameOnly = true;
+        }
+        if (process.id == own || game.program.empty() ||
+            !SamePath(FolderOf(game.program), folder)) {
             continue;
         }
         const ProcessView view(process.id);
-        RunningGame game;
-        game.program = process.program;
         game.access = view.access();
         if (game.access == ProcessView::Access::Gone) {
             continue;
         }
         ++running;
         if (game.access == ProcessView::Access::Readable) {
-            game.memory = ReadGameMemory(ViewedProcess(view), process.program);
+            game.memory = ReadGameMemory(ViewedProcess(view), game.program);
             game.currentFolder = view.currentFolder();
         }
         // One that ended while it was read showed nothing true of a running game.
@@ -138,6 +143,14 @@ std::optional<RunningGame> FindRunningGame(const std::string& folder) {
         chosen->others = running - 1;
     }
     return chosen;
+}
+
+bool IsTheGame(const RunningGame& running, const std::string& gameFile,
+               std::optional<std::uint32_t> fileBuild) {
+    const bool showsNothing = running.access == ProcessView::Access::Readable &&
+                              running.memory.build == host::UnknownHostBuild &&
+                              running.memory.copies.empty();
+    return !showsNothing || !fileBuild || SamePath(running.program, gameFile);
 }
 
 }  // namespace checker

@@ -60,11 +60,22 @@ struct RunningGame {
     GameMemory memory;                         // when Readable
     std::optional<std::string> currentFolder;  // where it reads its settings, when told
     std::size_t others = 0;                    // further programs of the folder that run
+    // Known by its name only: the system keeps its path to itself, so it may be a program of
+    // that name in another folder.
+    bool nameOnly = false;
 };
 
-// Of the processes running programs of `folder` (this check's own left out), the one whose
+// Of the processes running programs of `folder` (this check's own left out; one whose path the
+// system does not tell counts when a program of its name is in the folder), the one whose
 // memory holds a build of the game, failing that one holding Velmorant, failing that the
 // first; none when none runs.
 std::optional<RunningGame> FindRunningGame(const std::string& folder);
+
+// Whether `running`, a program of the game's folder, is the game, whose program there is
+// `gameFile` of the build `fileBuild` (none: the file tells no build it knows). One that shows
+// no build and no Velmorant in its memory is another program of the folder (a launcher, a
+// tool) when the game's own program is a build.
+bool IsTheGame(const RunningGame& running, const std::string& gameFile,
+               std::optional<std::uint32_t> fileBuild);
 
 }  // namespace checker

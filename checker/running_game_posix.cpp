@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "checker/running_game.h"
+#include "checker/system_services.h"
 
 namespace checker {
 
@@ -129,9 +132,13 @@ std::vector<RunningProcess> RunningProcesses() {
             !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
             continue;
         }
-        const std::string exe = "/proc/" + std::string(name) + "/exe";
+        const std::string folder = "/proc/" + std::string(name);
+        std::string program = LinkTarget(AT_FDCWD, (folder + "/exe").c_str()).value_or("");
+        // Anyone may read the command line, whose first word names the program.
+        std::string started;
+        std::getline(std::ifstream(folder + "/cmdline"), started, '\0');
         processes.push_back({static_cast<std::uint32_t>(std::strtoul(entry->d_name, nullptr, 10)),
-                             LinkTarget(AT_FDCWD, exe.c_str()).value_or("")});
+                             program, FileNameOf(program.empty() ? started : program)});
     }
     return processes;
 }

@@ -78,7 +78,8 @@ std::vector<RunningProcess> RunningProcesses() {
          more = ::Process32NextW(snapshot.get(), &entry)) {
         const OwnedHandle process(
             ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
-        processes.push_back({entry.th32ProcessID, process ? ProgramOf(process.get()) : ""});
+        processes.push_back({entry.th32ProcessID, process ? ProgramOf(process.get()) : "",
+                             CheckerText(entry.szExeFile)});
     }
     return processes;
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -344,6 +345,48 @@ TEST(RunningGameCheckTest, TheGamesImageIsTheModuleOfItsProgramOrElseTheFirst) {
         const GameMemory found = ReadGameMemory(memory, LiveGameProgram);
         EXPECT_EQ(found.programFound, c.base.has_value());
         EXPECT_EQ(found.build, c.base ? 1001u : host::UnknownHostBuild);
+    }
+}
+
+// A launcher or a tool of the game's folder may run while the game does not: it is not the
+// game when the folder's game program is a build and it shows neither a build nor Velmorant.
+TEST(RunningGameCheckTest, AnotherProgramOfTheFolderIsNotTakenForTheGame) {
+    using Access = ProcessView::Access;
+    const std::string game = "/games/Racer/game.exe";
+    const std::string launcher = "/games/Racer/launcher.exe";
+    struct Case {
+        const char* label;
+        std::string program;
+        Access access;
+        std::uint32_t memoryBuild;
+        bool velmorantLoaded;
+        std::optional<std::uint32_t> fileBuild;
+        bool isTheGame;
+    };
+    const Case cases[] = {
+        {"a launcher, beside a build", launcher, Access::Readable, host::UnknownHostBuild, false,
+         1001, false},
+        {"the game's own program, its memory showing no build", game, Access::Readable,
+         host::UnknownHostBuild, false, 1001, true},
+        {"a program whose memory shows a build", launcher, Access::Readable, 1002, false, 1001,
+         true},
+        {"a program with Velmorant loaded", launcher, Access::Readable, host::UnknownHostBuild,
+         true, 1001, true},
+        {"a program that cannot be read", launcher, Access::Denied, host::UnknownHostBuild, false,
+         1001, true},
+        {"a launcher beside a program that is no build", launcher, Access::Readable,
+         host::UnknownHostBuild, false, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RunningGame running;
+        running.program = c.program;
+        running.access = c.access;
+        running.memory.build = c.memoryBuild;
+        if (c.velmorantLoaded) {
+            running.memory.copies.push_back({});
+        }
+        EXPECT_EQ(IsTheGame(running, game, c.fileBuild), c.isTheGame);
     }
 }
 

@@ -62,6 +62,7 @@ TEST(RunningProcessesTest, ThisProgramIsListedWithItsFullPath) {
     ASSERT_NE(self, nullptr);
     EXPECT_EQ(FullPath(self->program), self->program);
     EXPECT_TRUE(fs::equivalent(PathOf(self->program), ThisProgram())) << self->program;
+    EXPECT_EQ(self->name, FileNameOf(self->program));
 }
 
 // Bytes of this process, which it can read as any other, at addresses it knows.
@@ -100,6 +101,7 @@ TEST_F(RunningGameTest, AChildIsListedReadAndGoneOnceItEnds) {
     const RunningProcess* listed = Listed(processes, id);
     ASSERT_NE(listed, nullptr);
     EXPECT_TRUE(fs::equivalent(PathOf(listed->program), child.program())) << listed->program;
+    EXPECT_EQ(listed->name, FileNameOf(listed->program));
 
     const ProcessView view(id);
     ASSERT_EQ(view.access(), ProcessView::Access::Readable);
@@ -148,6 +150,7 @@ TEST(ProcessViewTest, AnotherUsersProcessIsDenied) {
         GTEST_SKIP() << "only root can become another user";
     }
     const pid_t root = ::getpid();
+    const std::string rootName = ThisProgram().filename().string();
     const pid_t looker = ::fork();
     ASSERT_GE(looker, 0);
     if (looker == 0) {
@@ -160,6 +163,13 @@ TEST(ProcessViewTest, AnotherUsersProcessIsDenied) {
         const bool denied = view.access() == ProcessView::Access::Denied &&
                             view.modules().empty() && !view.read(0x10000, &byte, 1) &&
                             !view.currentFolder().has_value();
+        // The system keeps the path of another user's program to itself, but not its name,
+        // which tells the checker that it may be the game.
+        const std::vector<RunningProcess> processes = RunningProcesses();
+        const RunningProcess* listed = Listed(processes, static_cast<std::uint32_t>(root));
+        if (listed == nullptr || !listed->program.empty() || listed->name != rootName) {
+            ::_exit(20);
+        }
         ::_exit(denied ? 0 : 1 + static_cast<int>(view.access()));
     }
     int status = -1;
@@ -173,7 +183,9 @@ TEST(ProcessViewTest, AnotherUsersProcessIsDenied) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: could not become nobody; 1 + the access it saw";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "10: could not become nobody; 20: root's program not listed by name alone; 1 + the "
+           "access it saw";
 }
 
 #endif
