@@ -269,8 +269,15 @@ void ReportSettings(Report& report, const SettingsCheck& check, const std::strin
             report.line({"  ", WorkedExample(intensity, required)}, 4);
         }
     }
+    // A game started elsewhere reads there, not next to its program.
+    const bool missingWhereItRuns =
+        runsIn && check.file == SettingsCheck::File::Missing && !check.textFileBeside;
     for (const Advice& advice : SettingsAdvice(check, name)) {
-        report.advice({advice.problem}, {advice.action});
+        report.advice({advice.problem},
+                      {missingWhereItRuns ? Concat({"Copy ", name,
+                                                    " from the zip into the folder the game runs "
+                                                    "in, named above."})
+                                          : advice.action});
     }
 }
 
