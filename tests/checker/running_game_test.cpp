@@ -167,7 +167,9 @@ TEST(ProcessViewTest, AnotherUsersProcessIsDenied) {
         // which tells the checker that it may be the game.
         const std::vector<RunningProcess> processes = RunningProcesses();
         const RunningProcess* listed = Listed(processes, static_cast<std::uint32_t>(root));
-        if (listed == nullptr || !listed->program.empty() || listed->name != rootName) {
+        // Under user-mode emulation the system runs the emulator, whose name it tells.
+        if (listed == nullptr || !listed->program.empty() ||
+            (!UnderUserModeEmulation && listed->name != rootName)) {
             ::_exit(20);
         }
         ::_exit(denied ? 0 : 1 + static_cast<int>(view.access()));
