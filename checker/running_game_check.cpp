@@ -107,10 +107,12 @@ std::optional<RunningGame> FindRunningGame(const std::string& folder) {
     for (const RunningProcess& process : RunningProcesses()) {
         RunningGame game;
         game.program = process.program;
-        if (game.program.empty() && !process.name.empty() &&
-            KindOfPath(PathInFolder(folder, process.name)) == PathKind::File) {
-            game.program = PathInFolder(folder, process.name);
-            game.nameOnly = true;
+        if (game.program.empty() && !process.name.empty()) {
+            const std::string named = PathInFolder(folder, process.name);
+            if (KindOfPath(named) == PathKind::File) {
+                game.program = named;
+                game.nameOnly = true;
+            }
         }
         if (process.id == own || game.program.empty() ||
             !SamePath(FolderOf(game.program), folder)) {

@@ -133,12 +133,15 @@ std::vector<RunningProcess> RunningProcesses() {
             continue;
         }
         const std::string folder = "/proc/" + std::string(name);
-        std::string program = LinkTarget(AT_FDCWD, (folder + "/exe").c_str()).value_or("");
-        // Anyone may read the command line, whose first word names the program.
-        std::string started;
-        std::getline(std::ifstream(folder + "/cmdline"), started, '\0');
+        const std::string program = LinkTarget(AT_FDCWD, (folder + "/exe").c_str()).value_or("");
+        // Anyone may read the command line, whose first word names the program: asked only of
+        // a process whose path the system keeps to itself.
+        std::string started = program;
+        if (program.empty()) {
+            std::getline(std::ifstream(folder + "/cmdline"), started, '\0');
+        }
         processes.push_back({static_cast<std::uint32_t>(std::strtoul(entry->d_name, nullptr, 10)),
-                             program, FileNameOf(program.empty() ? started : program)});
+                             program, FileNameOf(started)});
     }
     return processes;
 }
